@@ -1,0 +1,306 @@
+#include "VorniqueAudioProcessor.h"
+#include "VorniqueAudioProcessorEditor.h"
+#include "SampleLoading.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier parametersType { "Parameters" };
+    constexpr const char* levelParameterId = "level";
+
+    // The bell sits 10 dB down and bypasses the level knob, the boost and the clip.
+    constexpr float bellGain = 0.31622776f;
+
+    // Host rates outside this range leave the voices as they are: beyond it a
+    // conversion would need absurd amounts of memory.
+    constexpr double maxHostSampleRate = 1536000.0;
+
+    bool isUsableHostRate (double rate) noexcept
+    {
+        return std::isfinite (rate) && rate > 0.0 && rate <= maxHostSampleRate;
+    }
+}
+
+//==============================================================================
+VorniqueAudioProcessor::VorniqueAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput  ("Input",  juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, parametersType, createParameterLayout())
+{
+    loadEmbeddedSounds();
+}
+
+VorniqueAudioProcessor::~VorniqueAudioProcessor() = default;
+
+//==============================================================================
+float VorniqueAudioProcessor::levelFromNormalised (float, float, float normalised)
+{
+    if (normalised <= 0.0f)  return -100.0f;
+    if (normalised <= 0.5f)  return -100.0f + 200.0f * normalised;
+    return 12.0f * (normalised - 0.5f);
+}
+
+float VorniqueAudioProcessor::levelToNormalised (float, float, float decibels)
+{
+    if (decibels <= -100.0f)  return 0.0f;
+    if (decibels <= 0.0f)     return (decibels + 100.0f) / 200.0f;
+    return 0.5f + decibels / 12.0f;
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout VorniqueAudioProcessor::createParameterLayout()
+{
+    juce::NormalisableRange<float> range (-100.0f, 6.0f, levelFromNormalised, levelToNormalised);
+
+    auto attributes = juce::AudioParameterFloatAttributes().withLabel ("dB");
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { levelParameterId, 1 },
+                                                             "Level", range, 0.0f, attributes));
+    return layout;
+}
+
+//==============================================================================
+const juce::String VorniqueAudioProcessor::getName() const   { return "Vornique"; }
+double VorniqueAudioProcessor::getTailLengthSeconds() const  { return 0.0; }
+bool VorniqueAudioProcessor::acceptsMidi() const             { return false; }
+bool VorniqueAudioProcessor::producesMidi() const            { return false; }
+bool VorniqueAudioProcessor::isMidiEffect() const            { return false; }
+bool VorniqueAudioProcessor::hasEditor() const               { return true; }
+int VorniqueAudioProcessor::getNumPrograms()                 { return 1; }
+int VorniqueAudioProcessor::getCurrentProgram()              { return 0; }
+void VorniqueAudioProcessor::setCurrentProgram (int)         {}
+const juce::String VorniqueAudioProcessor::getProgramName (int)            { return {}; }
+void VorniqueAudioProcessor::changeProgramName (int, const juce::String&)  {}
+
+// Sounds, voices and the mix buffer stay allocated until destruction.
+void VorniqueAudioProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* VorniqueAudioProcessor::createEditor()
+{
+    return new VorniqueAudioProcessorEditor (*this);
+}
+
+bool VorniqueAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    if (layouts.getMainOutputChannelSet() != stereo)
+        return false;
+
+    const auto input = layouts.getMainInputChannelSet();
+    return input == stereo || input.isDisabled();
+}
+
+//==============================================================================
+void VorniqueAudioProcessor::prepareVoice (SampleVoice& voice, const SampleData& sample, double sampleRate)
+{
+    voice.playing.store (false);
+    voice.playPosition = 0;
+    voice.setReady (false);
+
+    if (! sample.loaded)
+        return;
+
+    voice.buffer = resampleBuffer (sample.buffer, sample.sampleRate, sampleRate);
+    voice.setReady (true);
+}
+
+void VorniqueAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const bool rateChanged = std::abs (sampleRate - preparedSampleRate) > 0.01;
+
+    if ((rateChanged || ! padVoices[0].isReady()) && isUsableHostRate (sampleRate))
+    {
+        preparedSampleRate = sampleRate;
+
+        for (int i = 0; i < numPads; ++i)
+            prepareVoice (padVoices[(size_t) i], padSamples[(size_t) i], sampleRate);
+
+        prepareVoice (bellVoice, bellSample, sampleRate);
+    }
+
+    mixBuffer.setSize (2, std::max (0, samplesPerBlock));
+}
+
+void VorniqueAudioProcessor::triggerPad (int index)
+{
+    if (! juce::isPositiveAndBelow (index, numPads))
+        return;
+
+    auto& voice = padVoices[(size_t) index];
+
+    if (voice.isReady())
+        voice.triggerPending.store (true);
+}
+
+void VorniqueAudioProcessor::triggerBell()
+{
+    if (bellVoice.isReady())
+        bellVoice.triggerPending.store (true);
+}
+
+bool VorniqueAudioProcessor::isPadPlaying (int index) const
+{
+    if (! juce::isPositiveAndBelow (index, numPads))
+        return false;
+
+    return padVoices[(size_t) index].playing.load();
+}
+
+//==============================================================================
+void VorniqueAudioProcessor::startPendingVoice (SampleVoice& voice) noexcept
+{
+    if (voice.triggerPending.exchange (false))
+    {
+        voice.playPosition = 0;
+        voice.playing.store (true);
+    }
+}
+
+void VorniqueAudioProcessor::finishVoiceBlock (SampleVoice& voice, int advance) noexcept
+{
+    voice.playPosition += advance;
+
+    if (voice.playPosition >= voice.buffer.getNumSamples())
+    {
+        voice.playing.store (false);
+        voice.playPosition = 0;
+    }
+}
+
+void VorniqueAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                hostBpm.store ((float) *bpm);
+
+    hostSampleRate.store ((float) getSampleRate());
+
+    // Input measurement, before anything is added.
+    float rmsSum = 0.0f;
+    float peak = 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        rmsSum += buffer.getRMSLevel (ch, 0, numSamples);
+        peak = std::max (peak, buffer.getMagnitude (ch, 0, numSamples));
+    }
+
+    // The buses are fixed at stereo; a buffer without channels counts as silence.
+    inputRms.store (numChannels > 0 ? rmsSum / (float) numChannels : 0.0f);
+    inputPeak.store (peak);
+
+    // Only allocates when the host sends a block longer than the one prepared.
+    if (mixBuffer.getNumChannels() != numChannels || mixBuffer.getNumSamples() != numSamples)
+        mixBuffer.setSize (numChannels, std::max (0, numSamples), false, false, true);
+
+    mixBuffer.clear();
+
+    for (auto& voice : padVoices)
+    {
+        startPendingVoice (voice);
+
+        if (! voice.playing.load() || ! voice.isReady())
+            continue;
+
+        const int pos = voice.playPosition;
+        const int count = std::min (voice.buffer.getNumSamples() - pos, numSamples);
+        const int voiceChannels = voice.buffer.getNumChannels();
+
+        if (mixBuffer.getNumChannels() > 0 && count > 0 && voiceChannels > 0 && ! voice.buffer.hasBeenCleared())
+            for (int ch = 0; ch < numChannels; ++ch)
+                mixBuffer.addFrom (ch, 0, voice.buffer, std::min (ch, voiceChannels - 1), pos, count);
+
+        finishVoiceBlock (voice, count);
+    }
+
+    static const float padBoostGain = juce::Decibels::decibelsToGain (9.0f);
+
+    const float levelDb = parameters.getRawParameterValue (levelParameterId)->load();
+    const float levelGain = juce::Decibels::decibelsToGain (levelDb);
+
+    if (mixBuffer.getNumChannels() > 0 && ! mixBuffer.hasBeenCleared())
+        mixBuffer.applyGain (levelGain * padBoostGain);
+
+    if (numChannels > 0 && numSamples > 0)
+    {
+        float mixRmsSum = 0.0f;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            auto* samples = mixBuffer.getWritePointer (ch);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float x = samples[i];
+                samples[i] = x < -1.0f ? -1.0f : (x > 1.0f ? 1.0f : x);
+            }
+
+            mixRmsSum += mixBuffer.getRMSLevel (ch, 0, numSamples);
+        }
+
+        padMixRms.store (mixRmsSum / (float) numChannels);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.addFrom (ch, 0, mixBuffer, ch, 0, numSamples);
+    }
+    else
+    {
+        padMixRms.store (0.0f);
+    }
+
+    // The bell goes straight to the output, after the pad mix has been measured.
+    startPendingVoice (bellVoice);
+
+    if (bellVoice.playing.load() && bellVoice.isReady())
+    {
+        const int pos = bellVoice.playPosition;
+        const int count = std::min (bellVoice.buffer.getNumSamples() - pos, numSamples);
+        const int bellChannels = bellVoice.buffer.getNumChannels();
+
+        if (numChannels > 0 && count > 0 && bellChannels > 0 && ! bellVoice.buffer.hasBeenCleared())
+            for (int ch = 0; ch < numChannels; ++ch)
+                buffer.addFrom (ch, 0, bellVoice.buffer, std::min (ch, bellChannels - 1), pos, count, bellGain);
+
+        finishVoiceBlock (bellVoice, count);
+    }
+}
+
+//==============================================================================
+void VorniqueAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+//==============================================================================
+void VorniqueAudioProcessor::loadEmbeddedSounds()
+{
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VorniqueAudioProcessor();
+}
