@@ -54,6 +54,7 @@ target_link_libraries(Vornique
         juce::juce_audio_formats
         juce::juce_gui_basics
     PUBLIC
+        VorniqueBinaryData
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         # Debian's JUCE uses the system's codec and image libraries.

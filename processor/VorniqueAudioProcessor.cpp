@@ -2,6 +2,8 @@
 #include "VorniqueAudioProcessorEditor.h"
 #include "SampleLoading.h"
 
+#include <BinaryData.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -297,6 +299,29 @@ void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBy
 //==============================================================================
 void VorniqueAudioProcessor::loadEmbeddedSounds()
 {
+    for (int i = 0; i < numPads; ++i)
+    {
+        const auto id = "sample_" + juce::String (i + 1) + "_mp3";
+
+        for (int entry = 0; entry < BinaryData::namedResourceListSize; ++entry)
+        {
+            if (id == BinaryData::namedResourceList[entry])
+            {
+                int size = 0;
+
+                if (const auto* data = BinaryData::getNamedResource (BinaryData::namedResourceList[entry], size);
+                    data != nullptr && size > 0)
+                    loadSampleFromMemory (padSamples[(size_t) i], data, size);
+
+                break;
+            }
+        }
+    }
+
+    int size = 0;
+
+    if (const auto* data = BinaryData::getNamedResource ("ringbell_mp3", size); data != nullptr && size > 0)
+        loadSampleFromMemory (bellSample, data, size);
 }
 
 //==============================================================================
