@@ -233,7 +233,13 @@ void VorniqueAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (mixBuffer.getNumChannels() > 0 && ! mixBuffer.hasBeenCleared())
         mixBuffer.applyGain (levelGain * padBoostGain);
 
-    if (numChannels > 0 && numSamples > 0)
+    if (numChannels > 0 && numSamples > 0 && mixBuffer.hasBeenCleared())
+    {
+        // No pad added anything: the clipped mix would be all zeros, its RMS 0,
+        // and adding it would change nothing, so skip the three passes.
+        padMixRms.store (0.0f);
+    }
+    else if (numChannels > 0 && numSamples > 0)
     {
         float mixRmsSum = 0.0f;
 
