@@ -1,3 +1,6 @@
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+
 set(VORNIQUE_LV2_URI "urn:vornique:plugin:vornique")
 
 juce_add_plugin(Vornique
@@ -23,6 +26,7 @@ endif()
 target_sources(Vornique PRIVATE
     processor/VorniqueAudioProcessor.cpp
     processor/SampleLoading.cpp
+    processor/Mpg123AudioFormat.cpp
     editor/VorniqueAudioProcessorEditor.cpp
     editor/SoundpadButton.cpp
     editor/RotaryKnob.cpp
@@ -55,6 +59,7 @@ target_link_libraries(Vornique
         juce::juce_gui_basics
     PUBLIC
         VorniqueBinaryData
+        PkgConfig::MPG123
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags
         # Debian's JUCE uses the system's codec and image libraries.

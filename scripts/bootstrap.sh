@@ -26,7 +26,7 @@ PACKAGES=(
   fonts-inter
   lv2-dev sordi lilv-utils sox
   clang libclang-rt-14-dev
-  libjack-jackd2-dev
+  libjack-jackd2-dev libmpg123-dev
   xvfb xdotool imagemagick jackd2
 )
 

@@ -1,0 +1,2 @@
+// Decoder comparison benchmarks.
+#include <benchmark/benchmark.h>

@@ -1,0 +1,1 @@
+#include "Mpg123AudioFormat.h"
