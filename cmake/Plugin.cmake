@@ -46,7 +46,6 @@ target_compile_definitions(Vornique
         JUCE_USE_CURL=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_USE_MP3AUDIOFORMAT=1
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_JACK=1
         JUCE_ALSA=1)

@@ -1,5 +1,7 @@
 #include "SampleLoading.h"
 
+#include "Mpg123AudioFormat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -9,8 +11,11 @@ void loadSampleFromMemory (SampleData& target, const void* data, int size)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    // JUCE's basic formats don't read MPEG audio on this platform.
-    formats.registerFormat (new juce::MP3AudioFormat(), false);
+    // JUCE's basic formats don't read MPEG audio on this platform; libmpg123
+    // decodes the embedded sounds in half the time JUCE's own MP3 decoder
+    // takes (bench/DecoderBench.cpp). A build with JUCE_USE_MP3AUDIOFORMAT
+    // would have registerBasicFormats() add JUCE's decoder ahead of this one.
+    formats.registerFormat (new Mpg123AudioFormat(), false);
 
     // Reads the embedded bytes in place, without copying them.
     std::unique_ptr<juce::AudioFormatReader> reader (
