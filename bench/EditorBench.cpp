@@ -38,7 +38,8 @@ namespace
             processor.inputPeak.store (0.5f);
             processor.hostBpm.store (120.0f);
             editor.reset (processor.createEditor());
-            image = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+            // A window's back buffer on Linux has no alpha channel.
+            image = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
             paintInto (image, *editor, editor->getLocalBounds());
         }
 
@@ -48,7 +49,7 @@ namespace
     void BM_EditorConstructionAndFirstPaint (benchmark::State& state)
     {
         VorniqueAudioProcessor processor;
-        juce::Image image (juce::Image::ARGB, 1050, 700, true);
+        juce::Image image (juce::Image::RGB, 1050, 700, true);
 
         for (auto _ : state)
         {

@@ -26,10 +26,29 @@ void SoundpadButton::mouseUp (const juce::MouseEvent&)
 
 void SoundpadButton::paint (juce::Graphics& g)
 {
-    const auto& image = (isDown || isLit) ? pressedImage : normalImage;
+    const bool showPressed = isDown || isLit;
+    const auto& image = showPressed ? pressedImage : normalImage;
 
     if (! image.isValid())
         return;
 
-    g.drawImage (image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    // Each face is resampled once per size and then blitted: the window redraws
+    // every pad 30 times a second while an analysis runs.
+    const auto area = getLocalBounds().toFloat();
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt (area.getWidth() * pixelScale);
+    const int height = juce::roundToInt (area.getHeight() * pixelScale);
+
+    if (width <= 0 || height <= 0)
+        return;
+
+    auto& scaled = showPressed ? scaledPressedImage : scaledNormalImage;
+
+    if (scaled.getWidth() != width || scaled.getHeight() != height)
+        scaled = image.rescaled (width, height, juce::Graphics::highResamplingQuality);
+
+    if (juce::approximatelyEqual (pixelScale, 1.0f))
+        g.drawImageAt (scaled, 0, 0);
+    else
+        g.drawImage (scaled, area, juce::RectanglePlacement::stretchToFit);
 }

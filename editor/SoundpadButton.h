@@ -30,6 +30,7 @@ public:
 private:
     juce::Image normalImage;
     juce::Image pressedImage;
+    juce::Image scaledNormalImage, scaledPressedImage;   // the faces at the current size
 
 public:
     /** True from a mouse-down on the pad until the matching mouse-up; read-only for callers. */

@@ -407,22 +407,31 @@ void VorniqueAudioProcessorEditor::paint (juce::Graphics& g)
     drawResultScreen (g);
 }
 
-namespace
+void VorniqueAudioProcessorEditor::drawScaledLogo (juce::Graphics& g, float s)
 {
-    bool isFullyOpaque (const juce::Image& image)
+    // Centred in its area with its proportions kept, then resampled once per size
+    // like the background: it is redrawn with every frame of the console.
+    const auto designArea = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                                .appliedTo (logoImage.getBounds().toFloat(), logoArea);
+    const auto area = designArea.transformedBy (juce::AffineTransform::scale (s));
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! juce::approximatelyEqual (pixelScale, 1.0f))
     {
-        if (! image.hasAlphaChannel())
-            return true;
-
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < pixels.height; ++y)
-            for (int x = 0; x < pixels.width; ++x)
-                if (pixels.getPixelColour (x, y).getAlpha() != 0xff)
-                    return false;
-
-        return true;
+        g.drawImage (logoImage, area, juce::RectanglePlacement::stretchToFit);
+        return;
     }
+
+    const juce::Rectangle<int> pixels (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
+                                       juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
+
+    if (pixels.isEmpty())
+        return;
+
+    if (scaledLogo.getWidth() != pixels.getWidth() || scaledLogo.getHeight() != pixels.getHeight())
+        scaledLogo = logoImage.rescaled (pixels.getWidth(), pixels.getHeight(), juce::Graphics::highResamplingQuality);
+
+    g.drawImageAt (scaledLogo, pixels.getX(), pixels.getY());
 }
 
 void VorniqueAudioProcessorEditor::drawScaledBackground (juce::Graphics& g, float s)
@@ -441,11 +450,13 @@ void VorniqueAudioProcessorEditor::drawScaledBackground (juce::Graphics& g, floa
 
     if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
     {
-        scaledBackground = backgroundImage.rescaled (width, height, juce::Graphics::highResamplingQuality);
-
-        // An opaque background is kept without alpha so that it is copied, not blended.
-        if (isFullyOpaque (scaledBackground))
-            scaledBackground = scaledBackground.convertedToFormat (juce::Image::RGB);
+        // Kept without alpha, so that it is copied rather than blended: whatever
+        // the image leaves uncovered shows the plain fill it would otherwise fall back to.
+        scaledBackground = juce::Image (juce::Image::RGB, width, height, false);
+        juce::Graphics sg (scaledBackground);
+        sg.fillAll (fallbackFillColour);
+        sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        sg.drawImage (backgroundImage, scaledBackground.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
     if (juce::approximatelyEqual (pixelScale, 1.0f)
@@ -464,13 +475,19 @@ void VorniqueAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (st != TalentChecker::State::analysing && ! isResult)
         return;
 
-    g.addTransform (juce::AffineTransform::scale (scaleForWidth (getWidth())));
+    const float s = scaleForWidth (getWidth());
 
-    g.setColour (veilColour);
-    g.fillRect (juce::Rectangle<int> (0, 0, (int) designWidth, (int) designHeight));
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (s));
+        g.setColour (veilColour);
+        g.fillRect (juce::Rectangle<int> (0, 0, (int) designWidth, (int) designHeight));
+    }
 
     if (logoImage.isValid())
-        g.drawImage (logoImage, logoArea, juce::RectanglePlacement::centred);
+        drawScaledLogo (g, s);
+
+    g.addTransform (juce::AffineTransform::scale (s));
 
     const auto lines = buildConsoleLines (talentChecker.step,
                                           talentChecker.peakSource, talentChecker.rmsSource,

@@ -76,6 +76,7 @@ private:
 
     void drawResultScreen (juce::Graphics&);
     void drawScaledBackground (juce::Graphics&, float scale);
+    void drawScaledLogo (juce::Graphics&, float scale);
 
     static juce::Image loadImageResource (const char* resourceId);
 
@@ -98,6 +99,7 @@ private:
 
     // backgroundImage resampled to the window's size (see drawScaledBackground).
     juce::Image scaledBackground;
+    juce::Image scaledLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorniqueAudioProcessorEditor)
 };
