@@ -23,6 +23,7 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;   // the double-precision one keeps JUCE's default
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
