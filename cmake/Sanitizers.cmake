@@ -1,6 +1,64 @@
-# VORNIQUE_SANITIZE=address,undefined  or  VORNIQUE_SANITIZE=thread
+# Sanitizer builds, for a build dir of their own:
+#
+#   VORNIQUE_SANITIZE=address,undefined   AddressSanitizer + UndefinedBehaviorSanitizer
+#   VORNIQUE_SANITIZE=thread              ThreadSanitizer
+#
+# The flags apply to everything this project compiles, JUCE's modules included,
+# so the whole build dir uses one compiler. Clang is the one used for these
+# builds (the Makefile's sanitize and tsan targets); GCC works for ASan/UBSan too.
+# Any undefined behaviour stops the program, so a test that hits one fails.
+#
+# VORNIQUE_FUZZ_COVERAGE (clang only) adds libFuzzer's coverage instrumentation
+# to all code, so the state fuzzer in tests/fuzz is guided by what happens
+# inside JUCE's XML reader and the value-tree state, not only in its harness.
+option(VORNIQUE_FUZZ_COVERAGE "Instrument all code for libFuzzer (clang)" OFF)
+
+set(_vornique_sanitizers "")
 if(VORNIQUE_SANITIZE)
-    set(_vornique_san_flags -fsanitize=${VORNIQUE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_compile_options(${_vornique_san_flags})
+    string(REPLACE "," ";" _vornique_sanitizers "${VORNIQUE_SANITIZE}")
+    foreach(_san IN LISTS _vornique_sanitizers)
+        if(NOT _san MATCHES "^(address|undefined|thread)$")
+            message(FATAL_ERROR "VORNIQUE_SANITIZE: unknown sanitizer '${_san}' (use address,undefined or thread)")
+        endif()
+    endforeach()
+    if("thread" IN_LIST _vornique_sanitizers AND "address" IN_LIST _vornique_sanitizers)
+        message(FATAL_ERROR "VORNIQUE_SANITIZE: thread and address cannot be combined")
+    endif()
+
+    add_compile_options(-fsanitize=${VORNIQUE_SANITIZE} -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VORNIQUE_SANITIZE})
+    if("undefined" IN_LIST _vornique_sanitizers)
+        add_compile_options(-fno-sanitize-recover=undefined)
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            # JUCE's bundled LV2 hosting libraries (serd, sord, lilv), which the
+            # host tests use, call their C callbacks through pointers of another
+            # function type by design; clang's check for that would stop them.
+            add_compile_options(-fno-sanitize=function)
+        endif()
+    endif()
+    message(STATUS "Vornique: sanitizers ${VORNIQUE_SANITIZE} (${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION})")
+endif()
+
+if(VORNIQUE_FUZZ_COVERAGE)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "VORNIQUE_FUZZ_COVERAGE needs clang")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_link_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# The sanitizer runtimes live in the executable that loads a plug-in, so the
+# VST3 and LV2 modules of a sanitizer build keep their references to them
+# open; JUCE links plug-in modules with --no-undefined, which this lifts. Run
+# once the plug-in targets exist, at the end of the top-level CMakeLists.txt.
+function(_vornique_allow_sanitizer_runtime_in_host)
+    foreach(_format IN ITEMS VST3 LV2)
+        if(TARGET Vornique_${_format})
+            target_link_options(Vornique_${_format} PRIVATE "-Wl,-z,undefs")
+        endif()
+    endforeach()
+endfunction()
+
+if(VORNIQUE_SANITIZE OR VORNIQUE_FUZZ_COVERAGE)
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _vornique_allow_sanitizer_runtime_in_host)
 endif()

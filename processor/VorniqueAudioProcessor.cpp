@@ -180,6 +180,11 @@ void VorniqueAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
+    // With the input bus switched off, the host's output channels arrive holding
+    // whatever was in memory: they carry no input, so they start silent.
+    for (int ch = getTotalNumInputChannels(); ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
     if (auto* playHead = getPlayHead())
         if (const auto position = playHead->getPosition())
             if (const auto bpm = position->getBpm())

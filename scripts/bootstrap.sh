@@ -27,7 +27,7 @@ PACKAGES=(
   lv2-dev sordi lilv-utils sox
   clang libclang-rt-14-dev
   libjack-jackd2-dev libmpg123-dev
-  xvfb xdotool imagemagick jackd2
+  xvfb xdotool imagemagick x11-utils jackd2 jack-tools jalv
 )
 
 log() { printf '[bootstrap] %s\n' "$*" >&2; }

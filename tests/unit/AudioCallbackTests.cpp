@@ -354,3 +354,27 @@ TEST_F (CallbackFixture, InputAboveFullScaleIsNotClipped)
     EXPECT_EQ (buffer.getSample (1, 15), -3.0f);
     EXPECT_EQ (p.inputPeak.load(), 3.0f);
 }
+
+TEST_F (CallbackFixture, OutputWithoutAnInputBusStartsSilent)
+{
+    // A host that switches the input bus off hands over output channels that
+    // hold stale memory.
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    ASSERT_EQ (p.getTotalNumInputChannels(), 0);
+
+    auto buffer = constantBuffer (32, 12345.0f, -3.0e30f);
+    process (buffer);
+
+    EXPECT_EQ (buffer.getMagnitude (0, 32), 0.0f);
+    EXPECT_EQ (p.inputRms.load(), 0.0f);
+
+    loadPad (0, { std::vector<float> (32, 0.1f) });
+    setLevelDb (-9.0f);
+    p.triggerPad (0);
+    auto withPad = constantBuffer (32, 7.0f, 7.0f);
+    process (withPad);
+    EXPECT_NEAR (withPad.getSample (1, 4), 0.1f, 1e-6f);   // the pads still play
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+/** An X display for plug-in windows, as a desktop host has one: the display
+    named in DISPLAY if there is one, or else a private Xvfb server started
+    for this process and stopped with it.
+
+    JUCE looks some window-manager atoms up without creating them, and a bare
+    X server without a window manager lacks them (X then ends the process on
+    the first request that names one), so they are created here and held for
+    the server's life. */
+class VirtualDisplay
+{
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+
+    /** Whether DISPLAY now names a usable X display. */
+    bool isAvailable() const noexcept   { return available; }
+
+private:
+    bool startXvfb();
+    bool startXvfbOn (int displayNumber);
+    bool prepareAtoms();
+
+    bool available = false;
+    pid_t serverPid = -1;
+    void* connection = nullptr;   // held open so that the server keeps its atoms
+
+    VirtualDisplay (const VirtualDisplay&) = delete;
+    VirtualDisplay& operator= (const VirtualDisplay&) = delete;
+};
+
+/** Whether this test run has an X display (set up by main for the editor
+    tests). */
+bool testRunHasDisplay();
