@@ -5,6 +5,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -297,9 +298,38 @@ void VorniqueAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
+{
+    // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary. The
+    // text is decoded from a zero-padded copy, so that a UTF-8 sequence cut off by
+    // the end of the host's bytes can't lead the decoder past them.
+    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
+    constexpr int headerSize = 8;
+    constexpr size_t padding = 4;
+
+    if (data == nullptr || sizeInBytes <= headerSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (declaredLength <= 0)
+        return {};
+
+    const auto textLength = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
+    juce::HeapBlock<char> text (textLength + padding, true);
+    std::memcpy (text.get(), bytes + headerSize, textLength);
+
+    return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) textLength));
+}
+
 void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateChunk (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;

@@ -75,6 +75,7 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     void loadEmbeddedSounds();
+    static std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes);
     static void prepareVoice (SampleVoice& voice, const SampleData& sample, double sampleRate);
     static void startPendingVoice (SampleVoice& voice) noexcept;
     static void finishVoiceBlock (SampleVoice& voice, int advance) noexcept;

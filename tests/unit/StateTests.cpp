@@ -122,6 +122,8 @@ TEST (SavedState, RejectedChunksLeaveTheLevelAlone)
         { "length cut the element", chunkFor (withValue ("3.0"), 60) },
         { "other root tag",         chunkFor (withValue ("3.0", "State")) },
         { "not XML at all",         chunkFor ("hello, host") },
+        // A length far beyond the data, and a UTF-8 lead byte as the last byte.
+        { "cut UTF-8 at the end",   { 0x56, 0x43, 0x32, 0x21, 0x6e, 0x50, 0xfe, 0x20, '<', 'P', '>', 0xfe } },
     };
 
     for (const auto& c : cases)
