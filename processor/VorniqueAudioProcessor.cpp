@@ -301,8 +301,8 @@ void VorniqueAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
 {
     // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary. The
-    // text is decoded from a zero-padded copy, so that a UTF-8 sequence cut off by
-    // the end of the host's bytes can't lead the decoder past them.
+    // text is checked and decoded from a zero-padded copy, so that a broken UTF-8
+    // sequence can't lead the decoder or the parser past the host's bytes.
     constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
     constexpr int headerSize = 8;
     constexpr size_t padding = 4;
@@ -323,6 +323,11 @@ std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const 
     const auto textLength = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
     juce::HeapBlock<char> text (textLength + padding, true);
     std::memcpy (text.get(), bytes + headerSize, textLength);
+
+    // Text that isn't UTF-8 is no chunk of ours, and JUCE's parser would walk off
+    // the end of a string holding a broken sequence.
+    if (! juce::CharPointer_UTF8::isValidString (text.get(), (int) textLength))
+        return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) textLength));
 }
