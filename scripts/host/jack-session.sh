@@ -3,9 +3,11 @@
 # Source it; call jack_session_start RATE PERIOD, and jack_session_stop from
 # the caller's exit trap.
 
-# A server of our own, named per run, so that the tests never touch a user's
-# JACK server and can run next to each other.
-export JACK_DEFAULT_SERVER="vornique-test-$$"
+# A server of our own, named after the calling script, so that the tests never
+# touch a user's JACK server and can run next to each other. The name is fixed
+# per script: JACK's registry holds a handful of servers and reclaims the entry
+# of a dead one only for a server of the same name.
+export JACK_DEFAULT_SERVER="vornique-test-$(basename "$0" .sh)"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
