@@ -17,7 +17,7 @@ CACHE_ROOT="${VORNIQUE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vornique}"
 JUCE_DIR="$CACHE_ROOT/juce-$JUCE_VERSION"
 
 PACKAGES=(
-  cmake g++ make pkg-config dpkg-dev xz-utils
+  cmake g++ make pkg-config dpkg-dev xz-utils python3
   libasound2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl-dev
