@@ -27,6 +27,7 @@ target_sources(Vornique PRIVATE
     processor/VorniqueAudioProcessor.cpp
     processor/SampleLoading.cpp
     processor/Mpg123AudioFormat.cpp
+    processor/StateChecks.cpp
     editor/VorniqueAudioProcessorEditor.cpp
     editor/SoundpadButton.cpp
     editor/RotaryKnob.cpp

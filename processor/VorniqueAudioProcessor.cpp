@@ -1,6 +1,7 @@
 #include "VorniqueAudioProcessor.h"
 #include "VorniqueAudioProcessorEditor.h"
 #include "SampleLoading.h"
+#include "StateChecks.h"
 
 #include <BinaryData.h>
 
@@ -300,12 +301,11 @@ void VorniqueAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
 {
-    // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary. The
-    // text is checked and decoded from a zero-padded copy, so that a broken UTF-8
-    // sequence can't lead the decoder or the parser past the host's bytes.
+    // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary.
+    // JUCE's reader trusts its text, so the text is first checked on a copy of
+    // the host's bytes; every chunk JUCE writes passes.
     constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
     constexpr int headerSize = 8;
-    constexpr size_t padding = 4;
 
     if (data == nullptr || sizeInBytes <= headerSize)
         return {};
@@ -320,16 +320,16 @@ std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const 
     if (declaredLength <= 0)
         return {};
 
-    const auto textLength = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
-    juce::HeapBlock<char> text (textLength + padding, true);
-    std::memcpy (text.get(), bytes + headerSize, textLength);
+    // A zero byte ends the text early.
+    const auto* text = bytes + headerSize;
+    const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto textLength = terminator != nullptr ? (size_t) (terminator - text) : available;
 
-    // Text that isn't UTF-8 is no chunk of ours, and JUCE's parser would walk off
-    // the end of a string holding a broken sequence.
-    if (! juce::CharPointer_UTF8::isValidString (text.get(), (int) textLength))
+    if (! isStrictUtf8 (text, textLength) || ! isWellFormedStateText (text, textLength))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text.get(), (int) textLength));
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
 }
 
 void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -339,7 +339,12 @@ void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! isRestorableStateTree (tree))
+        return;
+
+    parameters.replaceState (std::move (tree));
 }
 
 //==============================================================================

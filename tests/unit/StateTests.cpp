@@ -143,8 +143,7 @@ TEST (SavedState, TolerantVariantsRestore)
 {
     const auto good = chunkFor (withValue ("3.0"));
 
-    auto withoutTerminator = good;
-    withoutTerminator.pop_back();
+    const std::vector<uint8_t> withoutTerminator (good.begin(), good.end() - 1);
 
     auto withTrailingBytes = good;
     withTrailingBytes.insert (withTrailingBytes.end(), { 0xde, 0xad, 0xbe, 0xef });
@@ -184,4 +183,110 @@ TEST (SavedState, RestoredLevelReachesTheAudioCallback)
     restore (p, chunkFor (withValue ("-100.0")));
     EXPECT_EQ (level (p), -100.0f);
     EXPECT_FLOAT_EQ (p.parameters.getParameter ("level")->getValue(), 0.0f);
+}
+
+// Texts JUCE's own reader mishandles (reads past its string, stalls, recurses
+// without bound, or yields a level that can't be saved), beside the variants
+// of well-formed text that must still restore.
+TEST (SavedState, OnlyTextTheReaderHandlesSafelyIsRestored)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    const auto param = [] (const std::string& attributes) { return "<PARAM id=\"level\" " + attributes + "/>"; };
+    const auto root = [&] (const std::string& inside, const std::string& rootAttributes = {})
+    {
+        return declaration + "<Parameters" + rootAttributes + ">" + inside + "</Parameters>";
+    };
+    const auto level3 = param ("value=\"3.0\"");
+    const auto note = [&] (const std::string& text) { return root (level3, " note=\"" + text + "\""); };
+
+    const int deep = 200000;
+    std::string deeplyNested;
+    for (int i = 0; i < deep; ++i)   deeplyNested += "<a>";
+    for (int i = 0; i < deep; ++i)   deeplyNested += "</a>";
+
+    // An attribute whose name starts "base64:" holds a binary value of that name.
+    const auto base64 = juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString();
+
+    struct Case { const char* name; std::string text; bool restores; };
+    const std::vector<Case> cases = {
+        // UTF-8
+        { "two-byte character",               note ("\xc3\xa9"),                           true },
+        { "largest code point",               note ("\xf4\x8f\xbf\xbf"),                   true },
+        { "lead byte before a quote",         note ("\xc7"),                               false },
+        { "lead byte before the tag's end",   root (level3 + "<s></\xc7>"),                false },
+        { "stray continuation byte",          note ("\x80"),                               false },
+        { "overlong slash",                   note ("\xc0\xaf"),                           false },
+        { "overlong three-byte",              note ("\xe0\x80\xaf"),                       false },
+        { "surrogate",                        note ("\xed\xa0\x80"),                       false },
+        { "beyond U+10FFFF",                  note ("\xf4\x90\x80\x80"),                   false },
+        // structure
+        { "no declaration",                   "<Parameters>" + level3 + "</Parameters>",   true },
+        { "pretty-printed",                   declaration + "\n<Parameters>\n  " + level3 + "\n</Parameters>\n", true },
+        { "comment around and inside",        "<!-- saved --><Parameters><!-- x -->" + level3 + "</Parameters><!-- end -->", true },
+        { "single quotes",                    root (param ("value='3.0'")),                true },
+        { "character references",             root (param ("value=\"&#51;&#x2E;0\"")),     true },
+        { "escaped text in another node",     root (level3 + "<note text=\"&lt;&amp;&gt;&quot;&apos;\"/>"), true },
+        { "instruction then text inside",     root ("<?x?>a" + level3),                    false },
+        { "instruction inside",               root ("<?x?>" + level3),                     false },
+        { "reference cut at the end",         declaration + "<Parameters>" + level3 + "&#x", false },
+        { "reference to NUL",                 root (level3, " note=\"&#0;\""),              false },
+        { "reference to a surrogate",         root (level3, " note=\"&#xD800;\""),          false },
+        { "unknown entity",                   root (level3, " note=\"&nbsp;\""),            false },
+        { "document type",                    declaration + "<!DOCTYPE Parameters>" + root (level3).substr (declaration.size()), false },
+        { "mismatched end tag",               declaration + "<Parameters>" + level3 + "</Parameter>", false },
+        { "text after the element",           root (level3) + "junk",                      false },
+        { "nested far too deep",              root (level3 + deeplyNested),                false },
+        // the level's value
+        { "value repeated",                   root (param ("value=\"3.0\" value=\"-20.0\"")), false },
+        { "value repeated as base64",         root (param ("value=\"3.0\" base64:value=\"" + base64 + "\"")), false },
+        { "not a number",                     root (param ("value=\"nan\"")),              false },
+        { "negative not a number",            root (param ("value=\" -NaN\"")),            false },
+        { "exponent beyond an int",           root (param ("value=\"1e9999999999\"")),     false },
+        { "exponent with leading zeros",      root (param ("value=\"0.3e0000000000001\"")), true },
+        { "large exponent in range",          root (param ("value=\"30000000e-7\"")),      true },
+    };
+
+    for (const auto& c : cases)
+    {
+        VorniqueAudioProcessor p;
+        setLevel (p, -6.5f);
+        const auto before = save (p);
+
+        restore (p, chunkFor (c.text));
+
+        if (c.restores)
+        {
+            EXPECT_EQ (level (p), 3.0f) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (level (p), -6.5f) << c.name;
+            EXPECT_EQ (save (p), before) << c.name;
+        }
+    }
+}
+
+TEST (SavedState, LevelsBeyondTheRangeAreClampedAsBefore)
+{
+    struct Case { const char* text; float expected; };
+    const Case cases[] = {
+        { "1e39",  6.0f },
+        { "inf",   6.0f },
+        { "-inf",  -100.0f },
+        { "-1e400", -100.0f },
+        { "abc",   0.0f },   // JUCE reads text that isn't a number as 0
+    };
+
+    for (const auto& c : cases)
+    {
+        VorniqueAudioProcessor p;
+        setLevel (p, -6.5f);
+        restore (p, chunkFor (withValue (c.text)));
+        EXPECT_EQ (level (p), c.expected) << c.text;
+
+        // What it saves now restores to the same level.
+        VorniqueAudioProcessor q;
+        restore (q, save (p));
+        EXPECT_EQ (level (q), c.expected) << c.text;
+    }
 }
