@@ -2,7 +2,9 @@
 # and runs every test (what CI runs). All targets install what they need first.
 #
 #   make run       build (build/) and start the standalone app
-#   make test      the unit, real-time and host tests in build/ (what CI runs)
+#   make test      what CI runs: `make check`, then `make sanitize`, then 30 s of
+#                  the state fuzzer
+#   make check     the unit, real-time and host tests in build/
 #   make sanitize  the whole suite under AddressSanitizer + UBSan (clang, build-asan/)
 #   make tsan      the real-time and concurrency tests under ThreadSanitizer (clang, build-tsan/)
 #   make fuzz      the state fuzzer for a million inputs (build-asan/)
@@ -34,7 +36,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
 # let that build use every core too.
 CONFIGURE = CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all bootstrap configure build run test bench install clean \
+.PHONY: all bootstrap configure build run test check bench install clean \
         sanitize sanitize-build tsan fuzz fuzz-build fuzz-smoke
 
 all: build
@@ -54,7 +56,13 @@ build: bootstrap configure
 run: build
 	"$(BUILD_DIR)/Vornique_artefacts/RelWithDebInfo/Standalone/Vornique"
 
-test: build
+# One after the other, quickest first, so that a failure shows early.
+test:
+	$(MAKE) check
+	$(MAKE) sanitize
+	$(MAKE) fuzz-smoke
+
+check: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
 bench: bootstrap configure

@@ -57,6 +57,18 @@ function(_vornique_allow_sanitizer_runtime_in_host)
             target_link_options(Vornique_${_format} PRIVATE "-Wl,-z,undefs")
         endif()
     endforeach()
+
+    # JUCE's LV2 wrapper reads the host's atom events in ways UBSan reports:
+    # jalv hands it events that are only 4-byte aligned, and it computes
+    # "atom + 1" before checking the atom for null. Both are harmless here and
+    # are JUCE's and the host's code, not this plug-in's, so that one file is
+    # built without UBSan (ASan stays). Everything else keeps every check.
+    if(TARGET Vornique_LV2 AND "undefined" IN_LIST _vornique_sanitizers)
+        set_source_files_properties(
+            "${VORNIQUE_JUCE_DIR}/modules/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+            TARGET_DIRECTORY Vornique_LV2
+            PROPERTIES COMPILE_OPTIONS "-fno-sanitize=undefined")
+    endif()
 endfunction()
 
 if(VORNIQUE_SANITIZE OR VORNIQUE_FUZZ_COVERAGE)

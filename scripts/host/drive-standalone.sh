@@ -158,7 +158,7 @@ seconds_since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
 #------------------------------------------------------------------------------
 # Record the player and the app side by side, then start the music.
-jack_rec -f "$work/recorded.wav" -d 24 -b 32 -B 1048576 \
+jack_rec -f "$work/recorded.wav" -d 28 -b 32 -B 1048576 \
     player:out_1 player:out_2 Vornique:out_1 Vornique:out_2 >"$work/recorder.log" 2>&1 &
 recorder=$!
 jack_session_add_pid $recorder
@@ -293,16 +293,27 @@ else
         || fail "the output changed only $untouched s after the music started, before the pad"
 
     pad_sound=$(difference "$first_change" "$(after "$first_change" 0.5)")
-    # The verdict, and the bell, come 9.9 s after the analyse click.
+    # The verdict, and the bell, come 9.9 s after the analyse click; a busy
+    # machine (a sanitizer build) runs the analysis late, so the bell is found
+    # in the recording: the next change after the pad's sound has ended.
     bell_due=$(after "$first_change" "$(awk -v a="$analyse_click" -v p="$pad_click" 'BEGIN { print a - p + 9.9 }')")
-    between=$(difference "$(after "$first_change" 2)" "$(after "$bell_due" -1.5)")
-    bell=$(difference "$(after "$bell_due" -1.5)" "$(after "$bell_due" 1.5)")
-    echo "largest change of the input: $pad_sound in the pad's first 0.5 s," \
-         "$between between the pad and the verdict, $bell around the verdict (due at $bell_due s)"
+    bell_onset=$(sox "$work/recorded.wav" -t dat - 2>/dev/null | awk -v from="$(after "$first_change" 2)" '
+        NR > 2 && $1 >= from && ($2 != $4 || $3 != $5) { print $1; found = 1; exit }
+        END { if (! found) print "none" }')
+    echo "largest change of the input: $pad_sound in the pad's first 0.5 s;" \
+         "next change at $bell_onset s (the verdict was due at $bell_due s)"
 
     awk -v v="$pad_sound" 'BEGIN { exit !(v > 0.01) }' || fail "pad 1 added nothing to the output"
-    awk -v v="$between" 'BEGIN { exit !(v == 0) }' || fail "the output differs from the input between the pad and the bell"
-    awk -v v="$bell" 'BEGIN { exit !(v > 0.01) }' || fail "no bell in the output when the verdict showed"
+
+    if [ "$bell_onset" = none ]; then
+        fail "no bell in the output after the verdict"
+    else
+        bell=$(difference "$bell_onset" "$(after "$bell_onset" 1.5)")
+        echo "largest change in the bell's first 1.5 s: $bell"
+        awk -v t="$bell_onset" -v d="$bell_due" 'BEGIN { exit !(t >= d - 1.5) }' \
+            || fail "the output differs from the input between the pad and the verdict (at $bell_onset s)"
+        awk -v v="$bell" 'BEGIN { exit !(v > 0.01) }' || fail "no bell in the output after the verdict"
+    fi
 fi
 
 if [ $failures -ne 0 ]; then

@@ -66,7 +66,10 @@ jack_session_start $rate 256 "$work/jackd.log" || exit 1
 lv2_dir=$(cd "$bundle/.." && pwd)
 mkfifo "$work/jalv.in"
 exec 3<>"$work/jalv.in"
-LV2_PATH="$lv2_dir" jalv -x -n vornique "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
+# A sanitizer build's plug-in needs the sanitizer runtime loaded into jalv
+# first (VORNIQUE_HOST_PRELOAD); jalv's own leaks are not ours to report.
+LD_PRELOAD="${VORNIQUE_HOST_PRELOAD:-}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    LV2_PATH="$lv2_dir" jalv -x -n vornique "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
 jack_session_add_pid $!
 
 # The player loads the file and then waits for the JACK transport to roll.
