@@ -30,6 +30,7 @@ target_sources(Vornique PRIVATE
     processor/StateChecks.cpp
     editor/VorniqueAudioProcessorEditor.cpp
     editor/SoundpadButton.cpp
+    editor/ScaledImageCache.cpp
     editor/RotaryKnob.cpp
     editor/VUMeter.cpp
     editor/NeedleVUMeter.cpp

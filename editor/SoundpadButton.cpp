@@ -27,28 +27,11 @@ void SoundpadButton::mouseUp (const juce::MouseEvent&)
 void SoundpadButton::paint (juce::Graphics& g)
 {
     const bool showPressed = isDown || isLit;
-    const auto& image = showPressed ? pressedImage : normalImage;
 
-    if (! image.isValid())
-        return;
-
-    // Each face is resampled once per size and then blitted: the window redraws
-    // every pad 30 times a second while an analysis runs.
-    const auto area = getLocalBounds().toFloat();
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = juce::roundToInt (area.getWidth() * pixelScale);
-    const int height = juce::roundToInt (area.getHeight() * pixelScale);
-
-    if (width <= 0 || height <= 0)
-        return;
-
-    auto& scaled = showPressed ? scaledPressedImage : scaledNormalImage;
-
-    if (scaled.getWidth() != width || scaled.getHeight() != height)
-        scaled = image.rescaled (width, height, juce::Graphics::highResamplingQuality);
-
-    if (juce::approximatelyEqual (pixelScale, 1.0f))
-        g.drawImageAt (scaled, 0, 0);
+    // Each face keeps its own copy at the pad's size: lit pads flip faces
+    // while the window redraws every pad 30 times a second.
+    if (showPressed)
+        scaledPressedImage.draw (g, pressedImage, getLocalBounds().toFloat());
     else
-        g.drawImage (scaled, area, juce::RectanglePlacement::stretchToFit);
+        scaledNormalImage.draw (g, normalImage, getLocalBounds().toFloat());
 }

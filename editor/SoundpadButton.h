@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScaledImageCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -30,7 +32,7 @@ public:
 private:
     juce::Image normalImage;
     juce::Image pressedImage;
-    juce::Image scaledNormalImage, scaledPressedImage;   // the faces at the current size
+    ScaledImageCache scaledNormalImage, scaledPressedImage;   // the faces at the current size
 
 public:
     /** True from a mouse-down on the pad until the matching mouse-up; read-only for callers. */

@@ -109,23 +109,15 @@ namespace
 
     // Values a measurement could hold but an int cannot (NaN, infinities, absurd
     // magnitudes) are brought into int range first: converting them is undefined.
-    int toIntTruncated (float v) noexcept
+    /** v limited to what an int holds (NaN reads as 0), so that converting it is defined. */
+    float clampedToIntRange (float v) noexcept
     {
-        if (std::isnan (v))
-            return 0;
-
         constexpr float limit = 2147483520.0f;   // largest float below 2^31
-        return (int) std::clamp (v, -limit, limit);
+        return std::isnan (v) ? 0.0f : std::clamp (v, -limit, limit);
     }
 
-    int toIntRounded (float v) noexcept
-    {
-        if (std::isnan (v))
-            return 0;
-
-        constexpr float limit = 2147483520.0f;
-        return (int) std::lround (std::clamp (v, -limit, limit));
-    }
+    int toIntTruncated (float v) noexcept  { return (int) clampedToIntRange (v); }
+    int toIntRounded (float v) noexcept    { return (int) std::lround (clampedToIntRange (v)); }
 
     juce::String oneDecimal (float v)
     {
@@ -409,62 +401,18 @@ void VorniqueAudioProcessorEditor::paint (juce::Graphics& g)
 
 void VorniqueAudioProcessorEditor::drawScaledLogo (juce::Graphics& g, float s)
 {
-    // Centred in its area with its proportions kept, then resampled once per size
-    // like the background: it is redrawn with every frame of the console.
+    // Centred in its area with its proportions kept, on whole pixels.
     const auto designArea = juce::RectanglePlacement (juce::RectanglePlacement::centred)
                                 .appliedTo (logoImage.getBounds().toFloat(), logoArea);
     const auto area = designArea.transformedBy (juce::AffineTransform::scale (s));
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (! juce::approximatelyEqual (pixelScale, 1.0f))
-    {
-        g.drawImage (logoImage, area, juce::RectanglePlacement::stretchToFit);
-        return;
-    }
-
-    const juce::Rectangle<int> pixels (juce::roundToInt (area.getX()), juce::roundToInt (area.getY()),
-                                       juce::roundToInt (area.getWidth()), juce::roundToInt (area.getHeight()));
-
-    if (pixels.isEmpty())
-        return;
-
-    if (scaledLogo.getWidth() != pixels.getWidth() || scaledLogo.getHeight() != pixels.getHeight())
-        scaledLogo = logoImage.rescaled (pixels.getWidth(), pixels.getHeight(), juce::Graphics::highResamplingQuality);
-
-    g.drawImageAt (scaledLogo, pixels.getX(), pixels.getY());
+    scaledLogo.draw (g, logoImage, area.toNearestInt().toFloat());
 }
 
 void VorniqueAudioProcessorEditor::drawScaledBackground (juce::Graphics& g, float s)
 {
-    // The background covers the design space scaled to the window. Resampling the
-    // full-size image through a transform on every frame costs far more than the
-    // console's 33 ms refresh can afford, so a copy at the window's pixel size is
-    // made once per size and then blitted.
-    const juce::Rectangle<float> area (0.0f, 0.0f, designWidth * s, designHeight * s);
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int width = juce::roundToInt (area.getWidth() * pixelScale);
-    const int height = juce::roundToInt (area.getHeight() * pixelScale);
-
-    if (width <= 0 || height <= 0)
-        return;
-
-    if (scaledBackground.getWidth() != width || scaledBackground.getHeight() != height)
-    {
-        // Kept without alpha, so that it is copied rather than blended: whatever
-        // the image leaves uncovered shows the plain fill it would otherwise fall back to.
-        scaledBackground = juce::Image (juce::Image::RGB, width, height, false);
-        juce::Graphics sg (scaledBackground);
-        sg.fillAll (fallbackFillColour);
-        sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        sg.drawImage (backgroundImage, scaledBackground.getBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-
-    if (juce::approximatelyEqual (pixelScale, 1.0f)
-        && juce::approximatelyEqual (area.getWidth(), (float) width)
-        && juce::approximatelyEqual (area.getHeight(), (float) height))
-        g.drawImageAt (scaledBackground, 0, 0);
-    else
-        g.drawImage (scaledBackground, area, juce::RectanglePlacement::stretchToFit);
+    // The background covers the design space scaled to the window.
+    scaledBackground.draw (g, backgroundImage, { 0.0f, 0.0f, designWidth * s, designHeight * s }, fallbackFillColour);
 }
 
 void VorniqueAudioProcessorEditor::paintOverChildren (juce::Graphics& g)

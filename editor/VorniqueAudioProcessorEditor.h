@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VorniqueAudioProcessor.h"
+#include "ScaledImageCache.h"
 #include "SoundpadButton.h"
 #include "RotaryKnob.h"
 #include "VUMeter.h"
@@ -97,9 +98,9 @@ private:
     std::unique_ptr<OverlayBlocker> overlay;
     juce::ComponentBoundsConstrainer constrainer;
 
-    // backgroundImage resampled to the window's size (see drawScaledBackground).
-    juce::Image scaledBackground;
-    juce::Image scaledLogo;
+    // The background and the logo at the size they are drawn at.
+    ScaledImageCache scaledBackground;
+    ScaledImageCache scaledLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorniqueAudioProcessorEditor)
 };
