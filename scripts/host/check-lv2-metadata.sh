@@ -15,12 +15,9 @@ set -uo pipefail
 bundle=${1:?bundle directory}
 uri=${2:?plug-in URI}
 
-for tool in sord_validate sordi lv2info; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian packages sordi and lilv-utils)"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/require-tools.sh"
+require_tools "sordi and lilv-utils" sord_validate sordi lv2info
 
 schema_dir=/usr/lib/lv2
 if [ ! -f "$schema_dir/core.lv2/lv2core.ttl" ]; then

@@ -21,12 +21,8 @@ screens=${2:?screenshot directory}
 
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb xprop xdotool import convert jackd jack_lsp jack_rec jack_transport jack-play sox; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian packages xvfb, x11-utils, xdotool, imagemagick, jackd2, jack-tools, sox)"
-        exit 77
-    fi
-done
+source "$here/require-tools.sh"
+require_tools "xvfb, x11-utils, xdotool, imagemagick, jackd2, jack-tools, sox" Xvfb xprop xdotool import convert jackd jack_lsp jack_rec jack_transport jack-play sox
 
 if [ ! -x "$app" ]; then
     echo "FAIL: no standalone app at $app"

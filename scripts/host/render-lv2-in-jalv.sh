@@ -26,12 +26,8 @@ work=${3:?work directory}
 
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in jackd jack_lsp jack_connect jack_rec jack_transport jalv jack-play sox soxi; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed (Debian packages jackd2, jalv, jack-tools, sox)"
-        exit 77
-    fi
-done
+source "$here/require-tools.sh"
+require_tools "jackd2, jalv, jack-tools, sox" jackd jack_lsp jack_connect jack_rec jack_transport jalv jack-play sox soxi
 
 if [ ! -f "$bundle/manifest.ttl" ]; then
     echo "FAIL: no LV2 bundle at $bundle"
