@@ -6,6 +6,7 @@
 #include "TalentChecker.h"
 #include "NeedleVUMeter.h"
 
+#include <BinaryData.h>
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -59,6 +60,20 @@ namespace
         }
     }
     BENCHMARK (BM_EditorConstructionAndFirstPaint)->Unit (benchmark::kMillisecond);
+
+    // The largest part of opening the window: decoding its 1500 x 1000 background.
+    void BM_DecodeBackgroundImage (benchmark::State& state)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource ("background_png", size);
+
+        for (auto _ : state)
+        {
+            const auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+            benchmark::DoNotOptimize (image.getPixelAt (10, 10));
+        }
+    }
+    BENCHMARK (BM_DecodeBackgroundImage)->Unit (benchmark::kMillisecond);
 
     void BM_EditorPaintWhileAnalysing (benchmark::State& state)
     {

@@ -17,6 +17,7 @@ ABSOLUTE = [
     ("BM_ProcessorConstruction", 50.0, "processor construction (decodes ten sounds)"),
     ("BM_PrepareAt44k1", 30.0, "prepareToPlay at 44.1 kHz (resamples ten sounds)"),
     ("BM_EditorConstructionAndFirstPaint", 80.0, "editor construction and first paint, 1050 x 700"),
+    ("BM_DecodeBackgroundImage", None, "  of which: decoding the 1500 x 1000 background"),
     ("BM_EditorPaintWhileAnalysing", 4.0, "one editor paint while analysing"),
     ("BM_NeedleMeterRepaint", 0.5, "one needle-meter repaint"),
 ]

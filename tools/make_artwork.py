@@ -30,7 +30,9 @@ units.
 import argparse
 import math
 import os
+import struct
 import sys
+import zlib
 
 import cairo
 import numpy as np
@@ -157,7 +159,41 @@ def save_png(surface, path):
         ch[nz] = arr[..., src][nz] * 255.0 / a[nz]
         out[..., dst] = np.clip(np.rint(ch), 0, 255).astype(np.uint8)
     out[..., 3] = a.astype(np.uint8)
-    Image.fromarray(out, "RGBA").save(path, format="PNG", optimize=True)
+    with open(path, "wb") as f:
+        f.write(encode_png(out))
+
+
+def encode_png(rgba):
+    """8-bit RGBA PNG bytes of an h x w x 4 array, with no metadata.
+
+    Each row takes whichever of the filters None, Sub and Up leaves the
+    smallest residues (libpng's own heuristic, without Average and Paeth).
+    Undoing Paeth is the slowest part of decoding, and the editor decodes
+    every image each time its window opens: without it the background decodes
+    in about half the time, for a file a fifth larger.
+    """
+    h, w, _ = rgba.shape
+    rows = rgba.reshape(h, w * 4).astype(np.int16)
+    sub = rows.copy()
+    sub[:, 4:] -= rows[:, :-4]
+    up = rows.copy()
+    up[1:] -= rows[:-1]
+    candidates = np.stack([rows, sub, up]) & 0xFF
+
+    signed = np.where(candidates > 127, 256 - candidates, candidates)
+    choice = np.argmin(signed.sum(axis=2), axis=0)
+
+    filtered = np.empty((h, 1 + w * 4), np.uint8)
+    filtered[:, 0] = choice
+    filtered[:, 1:] = candidates[choice, np.arange(h)]
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(filtered.tobytes(), 9)) + chunk(b"IEND", b""))
 
 
 # --------------------------------------------------------------------------
