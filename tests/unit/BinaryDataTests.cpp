@@ -48,7 +48,9 @@ TEST (BinaryDataTable, ListsTheThirtySixIdsInByteOrderWithTheirFileNames)
         EXPECT_STREQ (BinaryData::getNamedResourceOriginalFilename (expectedIds[i]), fileName.c_str());
 
         if (i > 0)
+        {
             EXPECT_LT (std::strcmp (BinaryData::namedResourceList[i - 1], BinaryData::namedResourceList[i]), 0);
+        }
     }
 }
 
@@ -83,7 +85,9 @@ TEST (BinaryDataTable, LookupEdgeCases)
         EXPECT_EQ (size > 0, c.found) << (c.id ? c.id : "null");
 
         if (c.id != nullptr && ! c.found)
+        {
             EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (c.id), nullptr);
+        }
     }
 }
 
