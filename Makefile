@@ -71,6 +71,12 @@ bench: bootstrap configure
 	"$(BUILD_DIR)/bench/VorniqueBench" --benchmark_out="$(BUILD_DIR)/bench/results.json" --benchmark_out_format=json
 	python3 scripts/bench_report.py "$(BUILD_DIR)/bench/results.json"
 	"$(BUILD_DIR)/bench/VorniqueMemory"
+	@echo
+	@echo "Construction again, with glibc reusing freed memory rather than mapping fresh"
+	@echo "pages: the difference is the cost of first touching the sounds' and images' memory."
+	GLIBC_TUNABLES=glibc.malloc.mmap_threshold=33554432:glibc.malloc.trim_threshold=268435456 \
+	    "$(BUILD_DIR)/bench/VorniqueBench" --benchmark_filter='Construction|Background'
+
 
 install: build
 	mkdir -p "$(HOME)/.vst3" "$(HOME)/.lv2"
