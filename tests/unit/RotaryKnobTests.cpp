@@ -39,7 +39,7 @@ namespace
             for (int x = 0; x < image.getWidth(); ++x)
             {
                 const auto c = image.getPixelAt (x, y);
-                const double weight = juce::jmax (0, (int) c.getRed() - (int) c.getGreen()) * c.getFloatAlpha();
+                const double weight = (double) juce::jmax (0, (int) c.getRed() - (int) c.getGreen()) * (double) c.getFloatAlpha();
                 sum += weight;
                 sumX += weight * (x + 0.5);
                 sumY += weight * (y + 0.5);
