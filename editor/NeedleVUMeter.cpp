@@ -1,5 +1,7 @@
 #include "NeedleVUMeter.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace
@@ -35,9 +37,7 @@ NeedleVUMeter::~NeedleVUMeter()
 
 void NeedleVUMeter::timerCallback()
 {
-    const float level = source->load();
-    const float target = level > 0.0f ? juce::jmax (floorDb, 20.0f * std::log10 (level))
-                                      : floorDb;
+    const float target = juce::Decibels::gainToDecibels (source->load(), floorDb);
 
     needleDb += (target - needleDb) * smoothing;
     repaint();

@@ -1,6 +1,6 @@
 #include "VUMeter.h"
 
-#include <cmath>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 namespace
 {
@@ -53,15 +53,8 @@ void VUMeter::paint (juce::Graphics& g)
     g.setColour (backgroundColour);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, corner);
 
-    float normalised = 0.0f;
-
-    if (displayLevel > 0.0f)
-    {
-        const float db = juce::jmax (floorDb, 20.0f * std::log10 (displayLevel));
-        normalised = (db - floorDb) / rangeDb;
-    }
-
-    normalised = juce::jlimit (0.0f, 1.0f, normalised);
+    const float db = juce::Decibels::gainToDecibels (displayLevel, floorDb);
+    const float normalised = juce::jlimit (0.0f, 1.0f, (db - floorDb) / rangeDb);
 
     if (normalised > 0.0f)
     {

@@ -99,17 +99,13 @@ namespace
         if (source == nullptr)
             return consoleFloorDb;
 
-        const float v = source->load();
-
-        if (! (v > 0.0f))   // NaN too
-            return consoleFloorDb;
-
-        return std::max (20.0f * std::log10 (v), consoleFloorDb);
+        // A level at or below 0 (or NaN) shows the floor.
+        return juce::Decibels::gainToDecibels (source->load(), consoleFloorDb);
     }
 
     // Values a measurement could hold but an int cannot (NaN, infinities, absurd
-    // magnitudes) are brought into int range first: converting them is undefined.
-    /** v limited to what an int holds (NaN reads as 0), so that converting it is defined. */
+    // magnitudes) are brought into int range first (NaN reads as 0): converting
+    // them is undefined.
     float clampedToIntRange (float v) noexcept
     {
         constexpr float limit = 2147483520.0f;   // largest float below 2^31

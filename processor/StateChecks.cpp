@@ -239,9 +239,8 @@ namespace
 
         bool attributes() noexcept
         {
-            struct Name { const char* start; size_t length; };
-            juce::Array<Name> seen;
-
+            // A repeated attribute is left to the tree check, which also sees
+            // the "base64:" twins JUCE turns into properties of the same name.
             for (;;)
             {
                 const bool spaced = skipSpace();
@@ -249,16 +248,8 @@ namespace
                 if (startsWith ("/>") || peek() == '>')
                     return true;
 
-                Name n {};
-
-                if (! spaced || ! name (&n.start, &n.length))
+                if (! spaced || ! name())
                     return false;
-
-                for (const auto& other : seen)
-                    if (other.length == n.length && std::memcmp (other.start, n.start, n.length) == 0)
-                        return false;
-
-                seen.add (n);
 
                 skipSpace();
 

@@ -20,8 +20,8 @@ bool isStrictUtf8 (const char* text, size_t numBytes) noexcept;
     well-formed XML element, optionally preceded by a declaration, and with only
     whitespace, comments and processing instructions around it. Inside the
     element there are no processing instructions, every entity is one of XML's
-    own or a valid character reference, tags nest properly and no deeper than
-    maxStateTextDepth, and no element repeats an attribute. */
+    own or a valid character reference, and tags nest properly and no deeper
+    than maxStateTextDepth. */
 bool isWellFormedStateText (const char* text, size_t numBytes) noexcept;
 
 /** Elements deeper than this are refused; a state tree is two levels deep. */
