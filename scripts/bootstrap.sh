@@ -26,8 +26,8 @@ PACKAGES=(
   fonts-inter
   lv2-dev sordi lilv-utils sox
   clang libclang-rt-14-dev
-  libjack-jackd2-dev libmpg123-dev
-  xvfb xdotool imagemagick x11-utils jackd2 jack-tools jalv
+  libjack-jackd2-dev libmpg123-dev libexpat1-dev
+  xvfb xdotool imagemagick x11-utils jackd2 jack-tools jalv stress-ng
 )
 
 log() { printf '[bootstrap] %s\n' "$*" >&2; }
