@@ -102,6 +102,19 @@ namespace
         }
     }
     BENCHMARK (BM_PrepareAt44k1)->Unit (benchmark::kMillisecond);
+
+    /** Restoring what a fresh instance saves: the 104-byte default chunk, read,
+        checked and handed to the value-tree state. */
+    void BM_SetStateDefaultChunk (benchmark::State& state)
+    {
+        VorniqueAudioProcessor processor;
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+
+        for (auto _ : state)
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    }
+    BENCHMARK (BM_SetStateDefaultChunk)->Unit (benchmark::kMicrosecond);
 }
 
 int main (int argc, char** argv)
