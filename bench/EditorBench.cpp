@@ -1,5 +1,6 @@
 // Costs of the window: opening it, repainting it while the console runs (every
-// 33 ms), and repainting the needle meter (120 times a second).
+// 33 ms), and repainting the needle meter (120 times a second), also while the
+// console is shown.
 
 #include "VorniqueAudioProcessor.h"
 #include "VorniqueAudioProcessorEditor.h"
@@ -107,4 +108,25 @@ namespace
         }
     }
     BENCHMARK (BM_NeedleMeterRepaint)->Unit (benchmark::kMicrosecond);
+
+    void BM_NeedleMeterRepaintWhileAnalysing (benchmark::State& state)
+    {
+        // The same repaint behind the veil, with the fullest console: the editor's
+        // paintOverChildren runs for the meter's area as well.
+        OpenWindow window;
+        auto& checker = VorniqueEditorTestAccess::checker (window.vornique());
+        checker.startAnalysis (&window.processor.inputPeak, &window.processor.inputRms,
+                               &window.processor.hostBpm, &window.processor.hostSampleRate);
+        checker.step = 8;
+        const auto area = VorniqueEditorTestAccess::needleMeter (window.vornique()).getBounds();
+
+        for (auto _ : state)
+        {
+            paintInto (window.image, *window.editor, area);
+            benchmark::DoNotOptimize (window.image.getPixelAt (area.getCentreX(), area.getCentreY()));
+        }
+
+        checker.reset();
+    }
+    BENCHMARK (BM_NeedleMeterRepaintWhileAnalysing)->Unit (benchmark::kMicrosecond);
 }

@@ -16,10 +16,12 @@ ABSOLUTE = [
     ("BM_CallbackAllVoices", None, "audio callback, nine pads and the bell sounding"),
     ("BM_ProcessorConstruction", 50.0, "processor construction (decodes ten sounds)"),
     ("BM_PrepareAt44k1", 30.0, "prepareToPlay at 44.1 kHz (resamples ten sounds)"),
+    ("BM_SetStateDefaultChunk", None, "setStateInformation, default 104-byte chunk"),
     ("BM_EditorConstructionAndFirstPaint", 80.0, "editor construction and first paint, 1050 x 700"),
     ("BM_DecodeBackgroundImage", None, "  of which: decoding the 1500 x 1000 background"),
     ("BM_EditorPaintWhileAnalysing", 4.0, "one editor paint while analysing"),
     ("BM_NeedleMeterRepaint", 0.5, "one needle-meter repaint"),
+    ("BM_NeedleMeterRepaintWhileAnalysing", 0.5, "one needle-meter repaint while analysing"),
 ]
 
 RATIOS = [
