@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <ostream>
+#include <utility>
 
 using EditorAccess = VorniqueEditorTestAccess;
 using editor_test::clickAt;
@@ -107,6 +108,36 @@ namespace
     const juce::Rectangle<float> okLabel      { 325.0f, 460.0f, 100.0f, 30.0f };
     const juce::Rectangle<float> logo         { 54.16f, 21.0f, 326.5f, 98.0f };
 
+    /** The editor painted through a clip, as JUCE's peer paints a repaint: into a
+        cleared image of the window's size, only where the region lets it. */
+    juce::Image renderRegion (juce::Component& editor, const juce::RectangleList<int>& region)
+    {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.reduceClipRegion (region);
+        editor.paintEntireComponent (g, true);
+        return image;
+    }
+
+    /** Pixels inside the region where the part differs from the whole. JUCE steps
+        across a stretched image span by span, so where a clip cuts a span short a
+        pixel of a stretched image may come out one step apart; anything more is
+        something drawn differently. */
+    int countChangedInside (const juce::Image& whole, const juce::Image& part, const juce::RectangleList<int>& region)
+    {
+        const juce::Image::BitmapData a (whole, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (part, juce::Image::BitmapData::readOnly);
+        int count = 0;
+
+        for (auto r : region)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    if (! near (a.getPixelColour (x, y), b.getPixelColour (x, y), 1))
+                        ++count;
+
+        return count;
+    }
+
     struct Size { int width, height; };
 
     void PrintTo (const Size& s, std::ostream* os)   { *os << s.width << " x " << s.height; }
@@ -137,6 +168,9 @@ namespace
         editor_test::PreparedProcessor audio;
         VorniqueAudioProcessorEditor editor { audio.processor };
     };
+
+    /** The same window, at every size from the smallest to the largest. */
+    struct EditorPartialRepaint : EditorRender {};
 }
 
 TEST_P (EditorRender, EachStateShowsWhatItShould)
@@ -220,6 +254,82 @@ TEST_P (EditorRender, EachStateShowsWhatItShould)
     EXPECT_GT (countColour (idleAfterOk, px (resultText), juce::Colour (0xff5a4a3a)), 5) << "the kept verdict";
 }
 
+TEST_P (EditorPartialRepaint, AnyRegionShowsWhatAWholePaintShowsThere)
+{
+    // What JUCE repaints in each state: the meters on their own timers (alone or
+    // together in one region), pads lighting up under the veil, and areas that
+    // cross the console, the logo, the result screen and "OK".
+    const auto bounds = [] (juce::Component& c) { return juce::RectangleList<int> (c.getBounds()); };
+    const auto design = [this] (juce::Rectangle<float> r) { return juce::RectangleList<int> (px (r)); };
+
+    juce::RectangleList<int> bothMeters (EditorAccess::needleMeter (editor).getBounds());
+    bothMeters.add (EditorAccess::vuMeter (editor).getBounds());
+
+    const std::pair<const char*, juce::RectangleList<int>> regions[]
+    {
+        { "needle meter",      bounds (EditorAccess::needleMeter (editor)) },
+        { "bar meter",         bounds (EditorAccess::vuMeter (editor)) },
+        { "both meters",       bothMeters },
+        { "pad 0",             bounds (EditorAccess::pad (editor, 0)) },
+        { "pad 8",             bounds (EditorAccess::pad (editor, 8)) },
+        { "analyse button",    bounds (EditorAccess::analyseButton (editor)) },
+        { "console row 2",     design (consoleRow (2)) },
+        { "OK label",          design (okLabel) },
+        { "result screen",     design (resultScreen) },
+        { "logo",              design (logo) },
+        { "strip across rows", design ({ 0.0f, 236.5f, 750.0f, 3.0f }) },
+        { "resize corner",     juce::RectangleList<int> (editor.getLocalBounds().removeFromBottom (16).removeFromRight (16)) },
+    };
+
+    const auto checkEveryRegion = [&] (const char* state)
+    {
+        const auto whole = renderRegion (editor, juce::RectangleList<int> (editor.getLocalBounds()));
+
+        for (const auto& [name, region] : regions)
+            EXPECT_EQ (countChangedInside (whole, renderRegion (editor, region), region), 0) << state << ", " << name;
+    };
+
+    checkEveryRegion ("idle, new");
+
+    audio.runBlock (0.0f);
+    clickAt (editor, centreOf (EditorAccess::analyseButton (editor)));
+    ASSERT_EQ (checker().state, State::noSignal);
+    checkEveryRegion ("no signal");
+
+    audio.runBlock (0.5f);
+    clickAt (editor, centreOf (EditorAccess::analyseButton (editor)));
+    ASSERT_EQ (checker().state, State::analysing);
+    checkEveryRegion ("analysing, step 0");
+
+    // A pad lit under the veil, as its sound plays during the analysis.
+    audio.processor.triggerPad (0);
+    audio.runBlock (0.5f);
+    EditorAccess::tick (editor);
+    ASSERT_TRUE (EditorAccess::pad (editor, 0).isLit);
+
+    for (int t = 0; t < 45; ++t)
+        tickChecker (checker());
+
+    ASSERT_EQ (checker().step, 3);
+    checkEveryRegion ("analysing, step 3");
+
+    for (int t = 45; t < 120; ++t)
+        tickChecker (checker());
+
+    ASSERT_EQ (checker().step, 8);
+    checkEveryRegion ("analysing, step 8");
+
+    for (int t = 120; t < editor_test::ticksToVerdict; ++t)
+        tickChecker (checker());
+
+    ASSERT_EQ (checker().state, State::result);
+    checkEveryRegion ("result");
+
+    clickAt (editor, px (juce::Point<float> (375.0f, 475.0f)));
+    ASSERT_EQ (checker().state, State::idle);
+    checkEveryRegion ("idle, after OK");
+}
+
 TEST_P (EditorRender, MissingBackgroundFallsBackToThePlainFill)
 {
     EditorAccess::backgroundImage (editor) = juce::Image();
@@ -233,3 +343,5 @@ TEST_P (EditorRender, MissingBackgroundFallsBackToThePlainFill)
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorSizes, EditorRender, ::testing::Values (Size { 1050, 700 }, Size { 1500, 1000 }));
+INSTANTIATE_TEST_SUITE_P (EditorSizes, EditorPartialRepaint,
+                          ::testing::Values (Size { 375, 250 }, Size { 750, 500 }, Size { 1050, 700 }, Size { 1500, 1000 }));
