@@ -1,17 +1,10 @@
 # Embedded resources, listed file by file (in the order of their ids) so that
-# nothing stray ends up in the binary. The font is not kept in the repository:
-# it is copied from Debian's fonts-inter package at configure time.
-set(VORNIQUE_INTER_FONT "/usr/share/fonts/opentype/inter/Inter-ExtraBoldItalic.otf"
-    CACHE FILEPATH "Inter ExtraBold Italic, from Debian's fonts-inter")
-if(NOT EXISTS "${VORNIQUE_INTER_FONT}")
-    message(FATAL_ERROR "${VORNIQUE_INTER_FONT} not found: install fonts-inter (scripts/bootstrap.sh)")
-endif()
-set(VORNIQUE_FONT_COPY "${CMAKE_BINARY_DIR}/resources/Inter_ExtraBoldItalic.ttf")
-configure_file("${VORNIQUE_INTER_FONT}" "${VORNIQUE_FONT_COPY}" COPYONLY)
-
+# nothing stray ends up in the binary: the font's licence text, which sits next
+# to it in resources/, is not embedded. The font is committed as TrueType;
+# tools/fetch_font.sh remakes it from Debian's fonts-inter package.
 set(_res "${CMAKE_SOURCE_DIR}/resources")
 set(VORNIQUE_RESOURCE_FILES
-    "${VORNIQUE_FONT_COPY}"
+    "${_res}/Inter_ExtraBoldItalic.ttf"
     "${_res}/background.png"
     "${_res}/btn_analyse_normal.png"
     "${_res}/btn_analyse_pressed.png")
