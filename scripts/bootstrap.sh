@@ -3,7 +3,7 @@
 # only checks and returns.
 #
 #  - Debian (bookworm) packages for the toolchain, JUCE's Linux dependencies,
-#    test tools and the font.
+#    and test tools.
 #  - JUCE 8.0.6 from Debian's source package (suite trixie), unpacked with
 #    Debian's patches into a cache outside the clone.
 #
@@ -23,7 +23,6 @@ PACKAGES=(
   libxrandr-dev libxrender-dev libgl-dev
   libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
-  fonts-inter
   lv2-dev sordi lilv-utils sox
   clang libclang-rt-14-dev
   libjack-jackd2-dev libmpg123-dev libexpat1-dev
