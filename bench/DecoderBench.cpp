@@ -1,16 +1,25 @@
 // Decoding the ten embedded sounds, as the processor's constructor does, with
-// JUCE's own MP3 decoder (only in builds that compile it in) and with libmpg123.
+// libmpg123 (the plug-in's decoder) and with JUCE's own MP3 decoder.
 //
 // Argument 0: each buffer is freed after its sound, so the figure is the
 // decoder's work alone. Argument 1: all ten buffers are held until the end of
 // the pass, as the processor holds them; the difference is the cost of first
 // touching about 9 MB of fresh memory, which no decoder can save.
 
+// JUCE's MP3 decoder is off in the plug-in, where registerBasicFormats() would
+// otherwise put it ahead of libmpg123's format. For the comparison it is
+// compiled into this file alone: its class and its decoder exist nowhere else
+// in the program, and everything else JUCE declares is the same with the flag
+// on or off.
+#define JUCE_USE_MP3AUDIOFORMAT 1
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_formats/codecs/juce_MP3AudioFormat.cpp>
+
 #include "Mpg123AudioFormat.h"
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <vector>
 
@@ -59,14 +68,12 @@ namespace
         state.counters["samples/s"] = benchmark::Counter ((double) samplesDecoded, benchmark::Counter::kIsRate);
     }
 
-   #if JUCE_USE_MP3AUDIOFORMAT
     void BM_DecodeAllSoundsJuceMp3 (benchmark::State& state)
     {
         juce::MP3AudioFormat format;
         decodeAllSounds (state, format);
     }
     BENCHMARK (BM_DecodeAllSoundsJuceMp3)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-   #endif
 
     void BM_DecodeAllSoundsMpg123 (benchmark::State& state)
     {

@@ -59,6 +59,40 @@ namespace
         return worst;
     }
 
+    /** Amplitude of the sine at frequency in count samples, through a Hann
+        window: a full-scale sine of that frequency gives about 1. */
+    double toneAmplitude (const float* samples, int count, double frequency, double sampleRate)
+    {
+        double re = 0.0, im = 0.0, windowSum = 0.0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (count - 1));
+            const auto phase = juce::MathConstants<double>::twoPi * frequency * i / sampleRate;
+            re += w * samples[i] * std::cos (phase);
+            im += w * samples[i] * std::sin (phase);
+            windowSum += w;
+        }
+
+        return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+    }
+
+    /** A file of tests/fixtures, found from this source file's path. That path
+        is absolute, or relative to the folder the compiler ran in (ccache's
+        base_dir rewrites it so): a folder of the build tree that holds the test
+        executable or one of its parents. */
+    juce::File fixtureFile (const char* name)
+    {
+        const juce::String thisFile (__FILE__);
+        auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+        while (! juce::File::isAbsolutePath (thisFile) && ! folder.getChildFile (thisFile).existsAsFile()
+               && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+
+        return folder.getChildFile (thisFile).getParentDirectory().getSiblingFile ("fixtures").getChildFile (name);
+    }
+
     bool allFinite (const juce::AudioBuffer<float>& buffer)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -187,56 +221,45 @@ TEST (Mpg123AudioFormat, EmbeddedSoundsDecodeAt48kStereoWithEveryFramesSamples)
     }
 }
 
-#if JUCE_USE_MP3AUDIOFORMAT
-TEST (Mpg123AudioFormat, SamplesMatchJucesOwnDecoder)
+TEST (Mpg123AudioFormat, JointStereoFramesGiveEachChannelItsOwnTone)
 {
-    Mpg123AudioFormat mpg123;
-    juce::MP3AudioFormat juceMp3;
+    // 440 Hz on the left, 1000 Hz on the right, both at -6 dBFS, framed like
+    // the embedded sounds: six left/right-coded frames, then the same six
+    // mid/side-coded (tools/make_test_fixtures.sh). Decoded as the processor
+    // decodes its sounds.
+    const auto file = fixtureFile ("stereo_tones_48k.mp3");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes)) << file.getFullPathName();
+    ASSERT_EQ (bytes.getSize(), (size_t) 12 * frameBytes);
 
-    for (const auto& sound : embeddedSounds)
+    SampleData sound;
+    loadSampleFromMemory (sound, bytes.getData(), (int) bytes.getSize());
+    ASSERT_TRUE (sound.loaded);
+    EXPECT_EQ (sound.sampleRate, 48000.0);
+    ASSERT_EQ (sound.buffer.getNumSamples(), 12 * samplesPerFrame);
+
+    // Each part holds the tone from about sample 1105 (lame's 576-sample delay
+    // plus the decoder's 529) to about 6289 of its 6912: analyse the steady
+    // middle of each. The other channel's tone was seen 99 dB down or more.
+    constexpr int partLength = 6 * samplesPerFrame;
+    constexpr int from = 1600, count = 4096;
+    constexpr double wanted[] = { 440.0, 1000.0 };
+
+    for (int part = 0; part < 2; ++part)
     {
-        const auto bytes = resource (sound.id);
-        auto ours = openWith (mpg123, bytes.data, (size_t) bytes.size);
-        auto theirs = openWith (juceMp3, bytes.data, (size_t) bytes.size);
-        ASSERT_NE (ours, nullptr) << sound.id;
-        ASSERT_NE (theirs, nullptr) << sound.id;
-        ASSERT_EQ (ours->lengthInSamples, theirs->lengthInSamples) << sound.id;
-
-        bool oursOk = false, theirsOk = false;
-        const auto a = readAll (*ours, oursOk);
-        const auto b = readAll (*theirs, theirsOk);
-        ASSERT_TRUE (oursOk && theirsOk) << sound.id;
-
-        // Both decoders start with the same synthesis delay: the best match
-        // within a frame either way is at no offset at all.
-        constexpr int start = 4096, window = 4096;
-        int bestLag = 0;
-        double bestError = std::numeric_limits<double>::max();
-
-        for (int lag = -samplesPerFrame; lag <= samplesPerFrame; ++lag)
-        {
-            double error = 0.0;
-            for (int i = start; i < start + window; ++i)
-            {
-                const auto d = (double) a.getSample (0, i) - (double) b.getSample (0, i + lag);
-                error += d * d;
-            }
-            if (error < bestError)
-            {
-                bestError = error;
-                bestLag = lag;
-            }
-        }
-
-        EXPECT_EQ (bestLag, 0) << sound.id;
-
-        // Aligned, they differ only by float rounding (8e-6 at most was seen).
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_LT (maxDifference (a.getReadPointer (ch), b.getReadPointer (ch), a.getNumSamples()), 1.0e-4f)
-                << sound.id << " channel " << ch;
+        {
+            const auto* samples = sound.buffer.getReadPointer (ch, part * partLength + from);
+            const auto own = toneAmplitude (samples, count, wanted[ch], 48000.0);
+            const auto other = toneAmplitude (samples, count, wanted[1 - ch], 48000.0);
+
+            const auto* partName = part == 0 ? "left/right" : "mid/side";
+
+            EXPECT_NEAR (own, 0.5, 0.01) << partName << " part, channel " << ch;
+            EXPECT_LT (other, own * 1.0e-4) << partName << " part, channel " << ch;   // 80 dB down
+        }
     }
 }
-#endif
 
 TEST (Mpg123AudioFormat, ReadsAnywhereGiveTheSameSamplesAsOneSequentialRead)
 {
