@@ -24,6 +24,7 @@ namespace
     void PrintTo (const ConsoleCase& c, std::ostream* os)   { *os << c.name; }
 
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
 
     const ConsoleCase consoleCases[]
     {
@@ -57,6 +58,23 @@ namespace
 
         { "NaN tempo", { 1.0f, 1.0f, notANumber, 48000.0f },
           "> Peak : 0.0 dB", "> LUFS : -0.7", "> BPM : N/A", "> Sample Rate : 48000 Hz", "> Crest Factor : 0.0 dB" },
+
+        // Values no int can hold are brought to the int range (the largest float
+        // below 2^31) before they are shown; NaN shows as 0.
+        { "infinite tempo and sample rate", { 1.0f, 1.0f, infinity, infinity },
+          "> Peak : 0.0 dB", "> LUFS : -0.7", "> BPM : 2147483520", "> Sample Rate : 2147483520 Hz",
+          "> Crest Factor : 0.0 dB" },
+
+        { "NaN sample rate", { 1.0f, 1.0f, 120.0f, notANumber },
+          "> Peak : 0.0 dB", "> LUFS : -0.7", "> BPM : 120", "> Sample Rate : 0 Hz", "> Crest Factor : 0.0 dB" },
+
+        { "sample rate minus infinity", { 1.0f, 1.0f, -infinity, -infinity },
+          "> Peak : 0.0 dB", "> LUFS : -0.7", "> BPM : N/A", "> Sample Rate : -2147483520 Hz",
+          "> Crest Factor : 0.0 dB" },
+
+        { "tempo and sample rate beyond the int range", { 1.0f, 1.0f, 3.0e9f, 1.0e20f },
+          "> Peak : 0.0 dB", "> LUFS : -0.7", "> BPM : 2147483520", "> Sample Rate : 2147483520 Hz",
+          "> Crest Factor : 0.0 dB" },
     };
 
     struct EditorConsole : ::testing::TestWithParam<ConsoleCase> {};
@@ -73,11 +91,11 @@ TEST_P (EditorConsole, LinesShowTheMeasuredValuesInTheirFormats)
     ASSERT_EQ (lines.size(), 8);
     EXPECT_EQ (lines[0], "> Analyse en cours...");
     EXPECT_EQ (lines[1], "> Scan du signal...");
-    EXPECT_EQ (lines[2], c.peakLine);
-    EXPECT_EQ (lines[3], c.lufsLine);
-    EXPECT_EQ (lines[4], c.bpmLine);
-    EXPECT_EQ (lines[5], c.sampleRateLine);
-    EXPECT_EQ (lines[6], c.crestLine);
+    EXPECT_EQ (lines[2], juce::String (c.peakLine));
+    EXPECT_EQ (lines[3], juce::String (c.lufsLine));
+    EXPECT_EQ (lines[4], juce::String (c.bpmLine));
+    EXPECT_EQ (lines[5], juce::String (c.sampleRateLine));
+    EXPECT_EQ (lines[6], juce::String (c.crestLine));
     EXPECT_EQ (lines[7], "> Evaluation du talent...");
 }
 

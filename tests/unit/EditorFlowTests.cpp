@@ -1,3 +1,4 @@
+#include "ComponentTestUtils.h"
 #include "EditorTestUtils.h"
 #include "ProcessorTestAccess.h"
 
@@ -116,6 +117,77 @@ TEST_F (EditorFlow, PadGoesDarkAtTheTickAfterItsSoundEnds)
     EXPECT_TRUE (pad (6).isLit) << "until the next tick";
     EditorAccess::tick (editor);
     EXPECT_FALSE (pad (6).isLit);
+}
+
+TEST_F (EditorFlow, LevelKnobFollowsTheHostAndSetsTheParameter)
+{
+    auto& knob = EditorAccess::levelKnob (editor);
+    auto* level = audio.processor.parameters.getParameter ("level");
+    ASSERT_NE (level, nullptr);
+    ASSERT_EQ (editor.getComponentAt (centreOf (knob)), &knob);
+
+    const auto knobProportion = [&knob] { return knob.valueToProportionOfLength (knob.getValue()); };
+
+    // The knob opens at the parameter's value: 0 dB, the middle of its travel.
+    EXPECT_EQ (knob.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (knobProportion(), 0.5);
+
+    // Values set by the host (automation, a generic editor) move the knob.
+    struct HostCase { float normalised; double decibels; };
+
+    for (const auto& c : { HostCase { 0.25f, -50.0 }, HostCase { 1.0f, 6.0 },
+                           HostCase { 0.0f, -100.0 }, HostCase { 0.5f, 0.0 } })
+    {
+        level->setValueNotifyingHost (c.normalised);
+        EXPECT_NEAR (knob.getValue(), c.decibels, 1.0e-4) << "host value " << c.normalised;
+        EXPECT_NEAR (knobProportion(), (double) c.normalised, 1.0e-6) << "host value " << c.normalised;
+    }
+
+    // Dragging up 25 pixels raises the parameter by a tenth of its travel.
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    ComponentTestUtils::dragMouse (knob, centre, centre.translated (0.0f, -25.0f));
+    EXPECT_NEAR (level->getValue(), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (levelParameter (audio.processor), 1.2f, 1.0e-4f);
+
+    // A double-click, or an alt-click, returns it to its default, 0 dB.
+    const auto leftButton = juce::ModifierKeys::leftButtonModifier;
+    level->setValueNotifyingHost (0.25f);
+    knob.mouseDoubleClick (ComponentTestUtils::mouseEvent (knob, centre, leftButton, 2));
+    EXPECT_EQ (levelParameter (audio.processor), 0.0f);
+    EXPECT_EQ (level->getValue(), 0.5f);
+
+    level->setValueNotifyingHost (0.9f);
+    knob.mouseDown (ComponentTestUtils::mouseEvent (knob, centre, leftButton | juce::ModifierKeys::altModifier));
+    knob.mouseUp (ComponentTestUtils::mouseEvent (knob, centre, {}));
+    EXPECT_EQ (levelParameter (audio.processor), 0.0f);
+}
+
+TEST_F (EditorFlow, BarMeterShowsThePadMixAndTheNeedleTheInput)
+{
+    auto& bar = EditorAccess::vuMeter (editor);
+    auto& needle = EditorAccess::needleMeter (editor);
+    auto& processor = audio.processor;
+
+    const auto tickMeters = [&]
+    {
+        VUMeterTestAccess::tick (bar);
+        NeedleVUMeterTestAccess::tick (needle);
+    };
+
+    // Loud input and no pad: the needle rises, the bar stays empty.
+    processor.inputRms.store (0.5f);
+    processor.padMixRms.store (0.0f);
+    tickMeters();
+    EXPECT_EQ (VUMeterTestAccess::displayLevel (bar), 0.0f);
+    const float needleOnInput = NeedleVUMeterTestAccess::needleDb (needle);
+    EXPECT_GT (needleOnInput, -60.0f);
+
+    // A pad over silent input: the bar shows the pad mix, the needle falls back.
+    processor.inputRms.store (0.0f);
+    processor.padMixRms.store (0.25f);
+    tickMeters();
+    EXPECT_EQ (VUMeterTestAccess::displayLevel (bar), 0.25f);
+    EXPECT_LT (NeedleVUMeterTestAccess::needleDb (needle), needleOnInput);
 }
 
 TEST_F (EditorFlow, SilenceShowsTheNoSignalTextAndLeavesTheControlsUsable)

@@ -32,6 +32,22 @@ struct VorniqueEditorTestAccess
     static void tick (Editor& e)                              { e.timerCallback(); }
 };
 
+/** The meters' level readouts and timer ticks, for the meter tests and for the
+    editor tests that check which measurement each meter is fed. */
+struct VUMeterTestAccess
+{
+    static void tick (VUMeter& m)                 { m.timerCallback(); }
+    static float& displayLevel (VUMeter& m)       { return m.displayLevel; }
+    static int timerInterval (const VUMeter& m)   { return m.isTimerRunning() ? m.getTimerInterval() : 0; }
+};
+
+struct NeedleVUMeterTestAccess
+{
+    static void tick (NeedleVUMeter& m)                { m.timerCallback(); }
+    static float& needleDb (NeedleVUMeter& m)          { return m.needleDb; }
+    static int timerInterval (const NeedleVUMeter& m)  { return m.isTimerRunning() ? m.getTimerInterval() : 0; }
+};
+
 namespace editor_test
 {
     /** The sequencer's timer is a private base; a C-style cast may name an

@@ -1,6 +1,5 @@
 #include "ComponentTestUtils.h"
-#include "NeedleVUMeter.h"
-#include "VUMeter.h"
+#include "EditorTestUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -9,20 +8,6 @@
 #include <vector>
 
 using namespace ComponentTestUtils;
-
-struct VUMeterTestAccess
-{
-    static void tick (VUMeter& m)                 { m.timerCallback(); }
-    static float& displayLevel (VUMeter& m)       { return m.displayLevel; }
-    static int timerInterval (const VUMeter& m)   { return m.isTimerRunning() ? m.getTimerInterval() : 0; }
-};
-
-struct NeedleVUMeterTestAccess
-{
-    static void tick (NeedleVUMeter& m)                { m.timerCallback(); }
-    static float& needleDb (NeedleVUMeter& m)          { return m.needleDb; }
-    static int timerInterval (const NeedleVUMeter& m)  { return m.isTimerRunning() ? m.getTimerInterval() : 0; }
-};
 
 namespace
 {
@@ -214,23 +199,23 @@ TEST (VUMeter, SilenceAndAFourPixelBarDrawOnlyTheBackground)
 }
 
 //==============================================================================
-TEST (NeedleVUMeter, SmoothsTowardsTheLevelInDecibels)
+TEST (NeedleVUMeter, CoversTwelvePercentOfTheRemainingDecibelsPerTick)
 {
-    std::atomic<float> level { 1.0f };
-    NeedleVUMeter meter (&level);
-
-    EXPECT_EQ (NeedleVUMeterTestAccess::needleDb (meter), -60.0f);
-
-    float expected = -60.0f;
-
-    for (int i = 0; i < 5; ++i)
+    // After n ticks towards a steady target from -60 dB, (1 - 0.12)^n of the
+    // distance is left: closed form, not the meter's own step.
+    for (const float targetDb : { 0.0f, -20.0f, -45.0f })
     {
-        NeedleVUMeterTestAccess::tick (meter);
-        expected += (0.0f - expected) * 0.12f;
-        EXPECT_FLOAT_EQ (NeedleVUMeterTestAccess::needleDb (meter), expected);
-    }
+        std::atomic<float> level { gainFromDb (targetDb) };
+        NeedleVUMeter meter (&level);
+        ASSERT_EQ (NeedleVUMeterTestAccess::needleDb (meter), -60.0f);
 
-    EXPECT_FLOAT_EQ (expected, -60.0f * std::pow (0.88f, 5.0f)); // 12 % of the remaining distance per tick
+        for (int n = 1; n <= 20; ++n)
+        {
+            NeedleVUMeterTestAccess::tick (meter);
+            const double expected = targetDb + (-60.0 - targetDb) * std::pow (0.88, n);
+            ASSERT_NEAR (NeedleVUMeterTestAccess::needleDb (meter), expected, 1.0e-3) << targetDb << " dB, tick " << n;
+        }
+    }
 }
 
 struct SettleCase

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using namespace ComponentTestUtils;
 
@@ -126,20 +127,76 @@ TEST (RotaryKnob, MiddleOfTheRangeDrawsTheImageExactlyUpright)
             ASSERT_EQ (image.getPixelAt (x, y), knobImage.getPixelAt (x, y)) << "at " << x << ", " << y;
 }
 
-TEST (RotaryKnob, IsAVerticalDragRotaryWithoutTextBox)
+namespace
 {
-    RotaryKnob knob (makeKnobImage (34));
+    /** A knob on the level mapping, at the given value, 24 x 24 as in the window. */
+    struct LevelKnob
+    {
+        explicit LevelKnob (double decibels)
+        {
+            knob.setNormalisableRange (levelRange());
+            knob.setValue (decibels, juce::dontSendNotification);
+            knob.setBounds (0, 0, 24, 24);
+        }
 
-    EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
-    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_FALSE (knob.isTextBoxEditable());
-    EXPECT_EQ (knob.getTextBoxWidth(), 0);
-    EXPECT_EQ (knob.getTextBoxHeight(), 0);
+        double proportion()   { return knob.valueToProportionOfLength (knob.getValue()); }
 
-    const auto rotary = knob.getRotaryParameters();
-    EXPECT_EQ (rotary.startAngleRadians, 0.5236027f);
-    EXPECT_EQ (rotary.endAngleRadians, 5.7595825f);
-    EXPECT_TRUE (rotary.stopAtEnd);
+        RotaryKnob knob { makeKnobImage (34) };
+    };
+
+    struct DragCase
+    {
+        const char* what;
+        float dx, dy;                 // pointer movement; y grows downwards
+        double expectedProportion;    // from 0.5 (0 dB)
+    };
+
+    void PrintTo (const DragCase& c, std::ostream* os)   { *os << c.what; }
+}
+
+class RotaryKnobDragTest : public ::testing::TestWithParam<DragCase>
+{
+};
+
+// Only the vertical movement counts, 250 pixels for the whole range, and a drag
+// past either end stops there rather than wrapping round.
+TEST_P (RotaryKnobDragTest, VerticalDragMovesTheValue)
+{
+    LevelKnob level (0.0);
+    const juce::Point<float> start { 12.0f, 12.0f };
+
+    dragMouse (level.knob, start, start + juce::Point<float> (GetParam().dx, GetParam().dy));
+
+    EXPECT_NEAR (level.proportion(), GetParam().expectedProportion, 1.0e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Drags, RotaryKnobDragTest,
+    ::testing::Values (DragCase { "up 25 px",                        0.0f,  -25.0f, 0.6 },
+                       DragCase { "down 50 px",                      0.0f,   50.0f, 0.3 },
+                       DragCase { "up 25 px and sideways",          60.0f,  -25.0f, 0.6 },
+                       DragCase { "sideways only",                 100.0f,    0.0f, 0.5 },
+                       DragCase { "up past the top end",             0.0f, -200.0f, 1.0 },
+                       DragCase { "down past the bottom end",        0.0f,  200.0f, 0.0 }));
+
+TEST (RotaryKnob, WheelTurnsTheValueAndStopsAtTheEnds)
+{
+    LevelKnob level (0.0);
+
+    turnWheel (level.knob, 0.2f);
+    const double up = level.proportion();
+    EXPECT_GT (up, 0.5);
+
+    turnWheel (level.knob, -0.2f);
+    EXPECT_NEAR (level.proportion(), 0.5, 1.0e-9) << "the same turn back returns to where it was";
+
+    turnWheel (level.knob, -0.2f);
+    EXPECT_NEAR (0.5 - level.proportion(), up - 0.5, 1.0e-9);
+
+    turnWheel (level.knob, 20.0f);
+    EXPECT_EQ (level.proportion(), 1.0);
+    turnWheel (level.knob, -20.0f);
+    EXPECT_EQ (level.proportion(), 0.0);
 }
 
 TEST (RotaryKnob, InvalidImageDrawsNothingAtAnyValue)

@@ -290,9 +290,34 @@ TEST (TalentChecker, RealTimerDrivesTheTicks)
 TEST (TalentChecker, InstancesShareTheTextsButDrawFromTheirOwnDecks)
 {
     TalentChecker first, second;
+    std::atomic<float> value { 1.0f };
 
-    EXPECT_EQ (&TalentChecker::getVerdicts(), &TalentChecker::getVerdicts());
     EXPECT_NE (Access::order (first), Access::order (second)) << "each instance seeds its own deck";
+
+    auto analyse = [&value] (TalentChecker& checker)
+    {
+        checker.startAnalysis (&value, &value, &value, &value);
+
+        for (int i = 0; i < ticksPerAnalysis; ++i)
+            Access::tick (checker);
+
+        const auto verdict = checker.message;
+        checker.reset();
+        return verdict;
+    };
+
+    // Interleaved draws: each instance walks its own deck through the one list of
+    // texts, and a draw from one moves nothing in the other.
+    const auto& texts = TalentChecker::getVerdicts();
+
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        EXPECT_EQ (analyse (first), texts[Access::order (first)[(size_t) draw]]) << "draw " << draw;
+        EXPECT_EQ (Access::nextIndex (second), draw) << "draw " << draw;
+
+        EXPECT_EQ (analyse (second), texts[Access::order (second)[(size_t) draw]]) << "draw " << draw;
+        EXPECT_EQ (Access::nextIndex (first), draw + 1) << "draw " << draw;
+    }
 }
 
 //==============================================================================
