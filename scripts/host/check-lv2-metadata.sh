@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Checks the built LV2 bundle's metadata as LV2 hosts read it:
 #  1. sord_validate: the bundle's Turtle files against the LV2 vocabularies
 #     installed by Debian (every property defined, domains and ranges kept);
@@ -16,6 +17,7 @@ bundle=${1:?bundle directory}
 uri=${2:?plug-in URI}
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=require-tools.sh
 source "$here/require-tools.sh"
 require_tools "sordi and lilv-utils" sord_validate sordi lv2info
 

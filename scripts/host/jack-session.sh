@@ -1,81 +1,118 @@
+# shellcheck shell=bash
 # Shared by the host scripts that need audio: a private JACK server with the
-# dummy driver (no sound card needed), and helpers to wait for its clients.
-# Source it; call jack_session_start RATE PERIOD, and jack_session_stop from
-# the caller's exit trap.
+# dummy driver (no sound card needed), and its clients. Source it after
+# steps.sh and call jack_session_start; stop_helpers stops the server.
 
-# A server of our own, named after the calling script, so that the tests never
-# touch a user's JACK server and can run next to each other. The name is fixed
-# per script: JACK's registry holds a handful of servers and reclaims the entry
-# of a dead one only for a server of the same name.
-export JACK_DEFAULT_SERVER="vornique-test-$(basename "$0" .sh)"
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
-jack_session_pids=()
+jack_session_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# Starts the server and waits until clients can connect. The server runs in
-# synchronous mode: each cycle waits for every client (up to the 5 s timeout),
-# so a client that a busy machine schedules late delays the cycle instead of
-# being skipped and leaving stale buffers behind; so it needs no real-time
-# scheduling, which a CI machine may not grant.
-jack_session_start() {
-    local rate=$1 period=$2 log=${3:-/dev/null}
-    jackd --no-realtime --sync --timeout 5000 --name "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
-    jack_session_pids+=($!)
-    local i
-    for i in $(seq 1 100); do
-        if jack_lsp >/dev/null 2>&1; then
+# A server of our own, so that the tests never touch a user's JACK server.
+# JACK's registry holds only eight servers, and reclaims the entry of a server
+# that died without unregistering only for a new server of the same name; so
+# each script uses one of three names, held by a lock for the whole session.
+# A run of the same script elsewhere (another build dir, another checkout)
+# takes another name, or waits for one to come free. The lock is inherited by
+# the session's helpers, so that a server left behind by a killed run keeps
+# its name until it is gone.
+jack_session_try_name() {
+    local slot base
+    base="vornique-test-$(basename "$0" .sh)"
+    for slot in 1 2 3; do
+        exec {jack_session_lock}>>"${TMPDIR:-/tmp}/$base-$slot.lock" || return 1
+        if flock -n "$jack_session_lock"; then
+            export JACK_DEFAULT_SERVER="$base-$slot"
             return 0
         fi
-        sleep 0.1
+        exec {jack_session_lock}>&-
     done
-    echo "FAIL: the JACK server did not start:"
-    cat "$log"
     return 1
 }
 
-# Remembers a background process to stop with the session.
-jack_session_add_pid() {
-    jack_session_pids+=("$1")
+# jack_session_start RATE PERIOD LOG: starts the server and waits until
+# clients can connect to it.
+#
+# The server runs in synchronous mode: each cycle waits for every client (up
+# to the timeout), so a client that a busy machine schedules late delays the
+# cycle instead of being skipped and leaving stale buffers behind; so it needs
+# no real-time scheduling, which a CI machine may not grant. The timeout is
+# long for a sanitizer build on a loaded machine, whose audio threads can
+# wait seconds for a core.
+jack_session_start() {
+    local rate=$1 period=$2 log=$3
+    wait_until 240 "a free JACK server name" jack_session_try_name || die
+    echo "JACK server $JACK_DEFAULT_SERVER"
+
+    jackd --no-realtime --sync --timeout 30000 --name "$JACK_DEFAULT_SERVER" \
+        -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
+    watch_helper jackd $! "$log"
+    wait_until 60 "the JACK server" jack_lsp_quiet || die
 }
 
-# Waits (up to 10 s) until every port named exists.
-jack_session_wait_for_ports() {
-    local i port missing
-    for i in $(seq 1 100); do
-        missing=""
-        local ports
-        ports=$(jack_lsp 2>/dev/null)
-        for port in "$@"; do
-            printf '%s\n' "$ports" | grep -qxF "$port" || missing="$missing $port"
-        done
-        [ -z "$missing" ] && return 0
-        sleep 0.1
+jack_lsp_quiet() {
+    jack_lsp >/dev/null 2>&1
+}
+
+jack_ports_exist() {
+    local ports port
+    ports=$(jack_lsp 2>/dev/null) || return 1
+    for port in "$@"; do
+        printf '%s\n' "$ports" | grep -qxF "$port" || return 1
     done
-    echo "FAIL: JACK ports missing:$missing"
+}
+
+# jack_session_wait_for_ports SECONDS DESCRIPTION PORT...: waits until every
+# port named exists; lists the ports there are if not.
+jack_session_wait_for_ports() {
+    local limit=$1 what=$2
+    shift 2
+    wait_until "$limit" "$what" jack_ports_exist "$@" && return 0
+    echo "JACK ports there are:"
     jack_lsp 2>&1 | sed 's/^/  /'
     return 1
 }
 
-# Stops one process: politely, then after 3 s for good.
-jack_session_kill() {
-    local pid=$1 i
-    kill "$pid" 2>/dev/null || return 0
-    for i in $(seq 1 30); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+# Whether port A is connected to port B.
+jack_connected() {
+    jack_lsp -c "$1" 2>/dev/null | grep -qxF "   $2"
 }
 
-# Stops the session's processes, newest first, and the server last; removes
-# what a killed server leaves in shared memory under its name.
-jack_session_stop() {
-    local i
-    for ((i = ${#jack_session_pids[@]} - 1; i >= 0; i--)); do
-        jack_session_kill "${jack_session_pids[$i]}"
+# jack_session_connect FROM TO...: connects each pair of ports.
+jack_session_connect() {
+    while [ $# -ge 2 ]; do
+        checked jack_connect "$1" "$2" || return 1
+        shift 2
     done
-    jack_session_pids=()
-    rm -f /dev/shm/jack_sem.*_"${JACK_DEFAULT_SERVER}"_* /dev/shm/jack_"${JACK_DEFAULT_SERVER}"_* 2>/dev/null || true
+}
+
+# The transport's state and frame, e.g. "Rolling 96000".
+jack_transport_state() {
+    checked python3 "$jack_session_here/jack-transport-state.py"
+}
+
+jack_transport_is_rolling() {
+    local state
+    state=$(jack_transport_state) || die "the JACK transport's state is unknown"
+    [ "${state%% *}" = Rolling ]
+}
+
+# The transport's frame; the script ends if the server cannot say.
+jack_transport_frame() {
+    local state
+    state=$(jack_transport_state) || return 1
+    echo "${state##* }"
+}
+
+jack_transport_is_past() {
+    local frame
+    frame=$(jack_transport_frame) || die "the JACK transport's frame is unknown"
+    [ "$frame" -ge "$1" ]
+}
+
+# Starts the transport, which the players (jack-play -t) wait for, and waits
+# until it rolls.
+jack_session_play() {
+    checked jack_transport <<<play >/dev/null || return 1
+    wait_until 60 "the JACK transport rolling" jack_transport_is_rolling
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
+# shellcheck source-path=SCRIPTDIR
 # Runs the built LV2 plug-in in jalv, the LV2 reference host (Debian package
 # jalv), and checks that a WAV file made here comes out unchanged.
 #
 # jalv runs plug-ins inside JACK, so the test brings its own JACK server with
 # the dummy driver. A file player (jack-play, Debian package jack-tools) plays
-# the WAV into the plug-in, and one recorder (jack_rec, from jackd2) records
-# the player's two channels and the plug-in's two outputs side by side, so that
-# every recorded frame holds an input and the output the plug-in made of it in
-# the same JACK cycle: they must be equal, sample for sample.
+# the WAV into the plug-in, and one recorder (jack-record, also from
+# jack-tools) records the player's two channels and the plug-in's two outputs
+# side by side, so that every recorded frame holds an input and the output the
+# plug-in made of it in the same JACK cycle: they must be equal, sample for
+# sample, and the whole input must be there.
 #
 # The player holds the whole file in memory and the recorder has room for the
 # whole recording, so neither waits for the disk.
@@ -26,109 +28,122 @@ work=${3:?work directory}
 
 here=$(cd "$(dirname "$0")" && pwd)
 
+# shellcheck source=require-tools.sh
 source "$here/require-tools.sh"
-require_tools "jackd2, jalv, jack-tools, sox" jackd jack_lsp jack_connect jack_rec jack_transport jalv jack-play sox soxi
+require_tools "jackd2, jalv, jack-tools, sox, python3" \
+    jackd jack_lsp jack_connect jack_transport jalv jack-play jack-record sox soxi python3
 
-if [ ! -f "$bundle/manifest.ttl" ]; then
-    echo "FAIL: no LV2 bundle at $bundle"
-    exit 1
-fi
-
+# shellcheck source=steps.sh
+source "$here/steps.sh"
+# shellcheck source=jack-session.sh
 source "$here/jack-session.sh"
+# shellcheck source=x-session.sh
 source "$here/x-session.sh"
-trap 'jack_session_stop; x_session_stop' EXIT
+trap stop_helpers EXIT
+
+[ -f "$bundle/manifest.ttl" ] || die "no LV2 bundle at $bundle"
 
 rm -rf "$work"
 mkdir -p "$work"
 
 rate=48000
 seconds=3
+frames=$((rate * seconds))
 
 # Two different signals, so that crossed channels show: a sine on the left,
 # noise on the right, both in 32-bit float.
-sox -n -r $rate -c 2 -b 32 -e floating-point "$work/input.wav" \
-    synth $seconds sine 440 whitenoise gain -6 || { echo "FAIL: sox could not make the input"; exit 1; }
+checked sox -n -r $rate -c 2 -b 32 -e floating-point "$work/input.wav" \
+    synth $seconds sine 440 whitenoise gain -6 || die "sox could not make the input"
 
 # JUCE's plug-in code opens an X display even without a window, and without
 # DISPLAY it takes :0, which may belong to anyone: give it one of its own.
 if command -v Xvfb >/dev/null && command -v xprop >/dev/null; then
-    x_session_start "$work/xvfb.log" || exit 1
+    x_session_start "$work/xvfb.log"
 fi
 
-jack_session_start $rate 256 "$work/jackd.log" || exit 1
+jack_session_start $rate 256 "$work/jackd.log"
 
 # jalv reads commands on its standard input and quits at its end: give it a
 # pipe that stays open.
 lv2_dir=$(cd "$bundle/.." && pwd)
-mkfifo "$work/jalv.in"
+mkfifo "$work/jalv.in" || die "could not make jalv's input pipe"
 exec 3<>"$work/jalv.in"
 # A sanitizer build's plug-in needs the sanitizer runtime loaded into jalv
 # first (VORNIQUE_HOST_PRELOAD); jalv's own leaks are not ours to report.
 LD_PRELOAD="${VORNIQUE_HOST_PRELOAD:-}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     LV2_PATH="$lv2_dir" jalv -x -n vornique "$uri" <"$work/jalv.in" >"$work/jalv.log" 2>&1 &
-jack_session_add_pid $!
+watch_helper jalv $! "$work/jalv.log"
 
 # The player loads the file and then waits for the JACK transport to roll.
 jack-play -t -u -n player -b 262144 "$work/input.wav" >"$work/player.log" 2>&1 &
-jack_session_add_pid $!
+watch_helper jack-play $! "$work/player.log"
 
-show_logs() {
-    local log
-    for log in jalv player jackd; do
-        echo "--- $log"
-        tail -n 20 "$work/$log.log"
-    done
-}
+jack_session_wait_for_ports 120 "the plug-in's and the player's ports" vornique:audio_in_1 vornique:audio_in_2 \
+    vornique:audio_out_1 vornique:audio_out_2 player:out_1 player:out_2 || die
 
-jack_session_wait_for_ports vornique:audio_in_1 vornique:audio_in_2 vornique:audio_out_1 vornique:audio_out_2 \
-    player:out_1 player:out_2 || { show_logs; exit 1; }
+jack_session_connect player:out_1 vornique:audio_in_1 player:out_2 vornique:audio_in_2 \
+    || die "could not connect the player to the plug-in"
 
-jack_connect player:out_1 vornique:audio_in_1 && jack_connect player:out_2 vornique:audio_in_2 \
-    || { echo "FAIL: could not connect the player to the plug-in"; show_logs; exit 1; }
-
-sleep 1
-jack_rec -f "$work/recorded.wav" -d $((seconds + 1)) -b 32 -B 524288 \
-    player:out_1 player:out_2 vornique:audio_out_1 vornique:audio_out_2 >"$work/recorder.log" 2>&1 &
+# The recorder names itself after its process.
+jack-record -n 4 -b 1048576 "$work/recorded.wav" >"$work/recorder.log" 2>&1 &
 recorder=$!
-jack_session_add_pid $recorder
-sleep 0.2
+watch_helper jack-record $recorder "$work/recorder.log"
+rec="jack-record-$recorder"
+jack_session_wait_for_ports 60 "the recorder's ports" $rec:in_1 $rec:in_2 $rec:in_3 $rec:in_4 || die
+jack_session_connect player:out_1 $rec:in_1 player:out_2 $rec:in_2 \
+    vornique:audio_out_1 $rec:in_3 vornique:audio_out_2 $rec:in_4 \
+    || die "could not connect the recorder"
 
-echo play | jack_transport >/dev/null 2>&1
-wait $recorder
+jack_session_play || die
 
-if [ ! -s "$work/recorded.wav" ]; then
-    echo "FAIL: nothing was recorded"
-    cat "$work/recorder.log" "$work/jalv.log"
-    exit 1
-fi
+# The whole input, and a little more, played: then stop the recorder, which
+# writes its file whole on an interrupt.
+wait_until 120 "the transport past the end of the input" jack_transport_is_past $((frames + rate / 2)) || die
+kill -INT $recorder
+wait_for_helper_exit 60 jack-record $recorder || die
 
-# Level of one channel, or of the difference of two, as sox measures it.
+[ -s "$work/recorded.wav" ] || die "nothing was recorded"
+
+# Level of one channel, or of the difference of two, as sox measures it (sox
+# prints its statistics on its error output).
 level() {
-    sox "$work/recorded.wav" -n remix "$1" stat 2>&1 | awk -v what="$2" '$0 ~ what { print $NF }'
+    local stats
+    if ! stats=$(sox "$work/recorded.wav" -n remix "$1" stat 2>&1); then
+        echo "FAIL: sox cannot measure the recording:" >&2
+        printf '%s\n' "$stats" >&2
+        return 1
+    fi
+    printf '%s\n' "$stats" | awk -v what="$2" '$0 ~ what { print $NF }'
 }
 
 failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
 for pair in "1 3 left" "2 4 right"; do
-    set -- $pair
-    input_rms=$(level "$1" 'RMS +amplitude')
-    output_rms=$(level "$2" 'RMS +amplitude')
-    difference=$(level "$1v1,$2v-1" 'Maximum amplitude')
-    echo "$3: input RMS $input_rms, output RMS $output_rms, largest difference $difference"
+    read -r input output side <<<"$pair"
+    input_rms=$(level "$input" 'RMS +amplitude') || die
+    output_rms=$(level "$output" 'RMS +amplitude') || die
+    difference=$(level "${input}v1,${output}v-1" 'Maximum amplitude') || die
+    echo "$side: input RMS $input_rms, output RMS $output_rms, largest difference $difference"
 
     if ! awk -v rms="$input_rms" 'BEGIN { exit !(rms > 0.05) }'; then
-        echo "FAIL: $3: the player's signal did not reach the recording"
-        failures=$((failures + 1))
+        fail "$side: the player's signal did not reach the recording"
     elif ! awk -v d="$difference" 'BEGIN { exit !(d == 0) }'; then
-        echo "FAIL: $3: the plug-in's output differs from its input"
-        failures=$((failures + 1))
+        fail "$side: the plug-in's output differs from its input"
     fi
 done
 
-recorded_frames=$(soxi -s "$work/recorded.wav")
-echo "recorded $recorded_frames frames at $(soxi -r "$work/recorded.wav") Hz through jalv"
-
-if [ $failures -ne 0 ]; then
-    show_logs
-    exit 1
+# The whole input is in the recording: the noise on the right is never zero,
+# so the frames in which it sounds are the input's (and a few more, where the
+# player's resampling filter rings out).
+recorded_frames=$(checked soxi -s "$work/recorded.wav") || die "soxi cannot read the recording"
+sounding=$(checked sox "$work/recorded.wav" -t dat - | awk 'NR > 2 && $3 != 0 { n++ } END { print n + 0 }') \
+    || die "sox cannot read the recording"
+echo "recorded $recorded_frames frames at $rate Hz through jalv, $sounding of them with the input's $frames"
+[ "$sounding" -ge "$frames" ] || fail "the recording holds $sounding frames of the input, not all $frames"
+if grep -q 'ringbuffer empty' "$work/player.log"; then
+    fail "the player ran out of data: the input reached the plug-in with gaps"
 fi
+
+[ $failures -eq 0 ] || die "$failures check(s) failed"
 echo "LV2 in jalv: the audio passed through unchanged"

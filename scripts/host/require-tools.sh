@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the host test scripts: require_tools PACKAGES TOOL... ends the
 # script as skipped (exit 77, ctest's SKIP_RETURN_CODE) when a tool is missing,
 # naming the Debian packages that bring them.

@@ -1,8 +1,7 @@
+# shellcheck shell=bash
 # Shared by the host scripts that need a screen: a private Xvfb server, as a
-# desktop without a window manager. Source it; call x_session_start, and
-# x_session_stop from the caller's exit trap.
-
-x_session_pid=""
+# desktop without a window manager. Source it after steps.sh and call
+# x_session_start; stop_helpers stops the server.
 
 # The atoms JUCE 8 looks up without creating them. A window manager would
 # create them; without one, X ends a JUCE app on its first request naming one.
@@ -21,46 +20,42 @@ x_session_atoms=(
 # started without DISPLAY connects to :0 (as do other tests' programs), and
 # must not find this short-lived server there.
 x_session_start() {
-    local log=${1:-/dev/null} fifo number="" candidate attempt
+    local log=$1 fifo number="" candidate attempt pid start
     fifo=$(mktemp -u)
-    mkfifo "$fifo"
+    mkfifo "$fifo" || die "could not make a pipe for Xvfb"
 
     for attempt in $(seq 0 20); do
         candidate=$((200 + ($$ + attempt * 17) % 300))
         [ -e "/tmp/.X$candidate-lock" ] && continue
 
-        # Xvfb writes the number to fd 5 once it accepts clients.
+        # Xvfb writes the number to fd 5 once it accepts clients: reading it
+        # is the wait, which ends early if Xvfb exits without writing.
+        start=$(microseconds_now)
         Xvfb ":$candidate" -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset \
             5>"$fifo" >"$log" 2>&1 &
-        x_session_pid=$!
-        read -r -t 10 number <"$fifo" || true
-        [ -n "$number" ] && break
+        pid=$!
+        read -r -t 60 number <"$fifo" || number=""
+
+        if [ "$number" = "$candidate" ]; then
+            echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: Xvfb on :$number"
+            break
+        fi
 
         # Taken in the meantime, or failed: try another number.
-        kill "$x_session_pid" 2>/dev/null || true
-        wait "$x_session_pid" 2>/dev/null || true
-        x_session_pid=""
+        number=""
+        stop_process "$pid"
+        echo "Xvfb did not start on :$candidate:"
+        tail -n 5 "$log"
     done
     rm -f "$fifo"
 
-    if [ -z "$number" ]; then
-        echo "FAIL: Xvfb did not start:"
-        cat "$log"
-        return 1
-    fi
+    [ -n "$number" ] || die "Xvfb did not start on any display"
+    watch_helper Xvfb "$pid" "$log"
     export DISPLAY=":$number"
 
     local atom
     for atom in "${x_session_atoms[@]}"; do
-        xprop -root -f VORNIQUE_TEST_ATOM 32a -set VORNIQUE_TEST_ATOM "$atom"
+        checked xprop -root -f VORNIQUE_TEST_ATOM 32a -set VORNIQUE_TEST_ATOM "$atom" || die
     done
-    xprop -root -remove VORNIQUE_TEST_ATOM
-}
-
-x_session_stop() {
-    if [ -n "$x_session_pid" ] && kill -0 "$x_session_pid" 2>/dev/null; then
-        kill "$x_session_pid" 2>/dev/null || true
-        wait "$x_session_pid" 2>/dev/null || true
-    fi
-    x_session_pid=""
+    checked xprop -root -remove VORNIQUE_TEST_ATOM || die
 }

@@ -1,0 +1,174 @@
+# shellcheck shell=bash
+# Shared by the host test scripts: each step waits for the state it needs, not
+# for a time, and a helper that fails ends the test, naming itself and showing
+# its log. Source it first, and call stop_helpers from the exit trap.
+#
+#   wait_until SECONDS DESCRIPTION COMMAND [ARGUMENT...]
+#       runs COMMAND every 0.1 s until it succeeds, then prints
+#       "waited 1.23 s for: DESCRIPTION"; after SECONDS it prints a FAIL line
+#       and returns 1. It also returns 1 as soon as a watched helper ends.
+#   watch_helper NAME PID LOG
+#       a helper started in the background: stopped by stop_helpers, its log
+#       shown on a failure, and every wait fails once it has ended.
+#   checked COMMAND [ARGUMENT...]
+#       runs a helper in the foreground, passing its output on; when it fails,
+#       prints a FAIL line with its error output and returns its status.
+#   die [MESSAGE]
+#       ends the test as failed, showing the helpers' logs.
+#
+# Deadlines are generous: a sanitizer build on a busy two-core machine must
+# meet them. How long each wait took is printed, so that repeated runs show
+# how close the figures come to them.
+
+# Errors in the order they happen, among the other output, also from inside
+# command substitutions (whose standard output is captured).
+exec 2>&1
+
+helper_names=()
+helper_pids=()
+helper_logs=()
+helper_watched=()
+
+# Log files to show on a failure, besides the helpers' own.
+extra_log_names=()
+extra_logs=()
+
+watch_helper() {
+    helper_names+=("$1")
+    helper_pids+=("$2")
+    helper_logs+=("$3")
+    helper_watched+=(1)
+}
+
+add_log() {
+    extra_log_names+=("$1")
+    extra_logs+=("$2")
+}
+
+# An ending that is expected (a recorder stopped, an app closed): waits stop
+# watching the helper.
+unwatch_helper() {
+    local i
+    for i in "${!helper_pids[@]}"; do
+        [ "${helper_pids[$i]}" = "$1" ] && helper_watched[i]=0
+    done
+}
+
+helper_has_ended() {
+    ! kill -0 "$1" 2>/dev/null
+}
+
+# Fails, naming the first watched helper that is no longer running.
+check_helpers() {
+    local i status
+    for i in "${!helper_pids[@]}"; do
+        [ "${helper_watched[$i]}" = 1 ] || continue
+        if helper_has_ended "${helper_pids[$i]}"; then
+            wait "${helper_pids[$i]}"
+            status=$?
+            helper_watched[i]=0
+            echo "FAIL: ${helper_names[$i]} ended (status $status) while waiting for: $1"
+            return 1
+        fi
+    done
+}
+
+microseconds_now() {
+    local now=${EPOCHREALTIME//[!0-9]/}
+    echo $((10#$now))
+}
+
+# Seconds with two decimals from microseconds.
+format_seconds() {
+    printf '%d.%02d' $(($1 / 1000000)) $(($1 % 1000000 / 10000))
+}
+
+# wait_since START_MICROSECONDS SECONDS DESCRIPTION COMMAND...: as wait_until,
+# with the time counted from an earlier moment (a click, say). Leaves the time
+# taken in waited_us.
+waited_us=0
+wait_since() {
+    local start=$1 limit=$2 what=$3
+    shift 3
+    while ! "$@"; do
+        check_helpers "$what" || return 1
+        if (( $(microseconds_now) - start > limit * 1000000 )); then
+            echo "FAIL: gave up after $limit s waiting for: $what"
+            return 1
+        fi
+        sleep 0.1
+    done
+    waited_us=$(( $(microseconds_now) - start ))
+    echo "waited $(format_seconds "$waited_us") s for: $what"
+}
+
+wait_until() {
+    wait_since "$(microseconds_now)" "$@"
+}
+
+# Waits for a helper to end by itself and expects status 0.
+wait_for_helper_exit() {
+    local limit=$1 name=$2 pid=$3 status
+    unwatch_helper "$pid"
+    wait_until "$limit" "$name to end" helper_has_ended "$pid" || return 1
+    wait "$pid"
+    status=$?
+    if [ $status -ne 0 ]; then
+        echo "FAIL: $name ended with status $status"
+        return 1
+    fi
+}
+
+checked() {
+    local errors status
+    errors=$(mktemp)
+    timeout 60 "$@" 2>"$errors"
+    status=$?
+    if [ $status -eq 124 ]; then
+        echo "FAIL: $1 did not finish within 60 s: $*" >&2
+    elif [ $status -ne 0 ]; then
+        echo "FAIL: $1 exited with status $status: $*" >&2
+    fi
+    [ $status -ne 0 ] && sed 's/^/  /' "$errors" >&2
+    rm -f "$errors"
+    return $status
+}
+
+show_logs() {
+    local i
+    for i in "${!helper_pids[@]}"; do
+        echo "--- ${helper_names[$i]} (pid ${helper_pids[$i]}): ${helper_logs[$i]}"
+        tail -n 30 "${helper_logs[$i]}" 2>&1
+    done
+    for i in "${!extra_logs[@]}"; do
+        echo "--- ${extra_log_names[$i]}: ${extra_logs[$i]}"
+        tail -n 30 "${extra_logs[$i]}" 2>&1
+    done
+}
+
+die() {
+    [ $# -eq 0 ] || echo "FAIL: $*"
+    show_logs
+    exit 1
+}
+
+# Stops one process: politely, then after 5 s for good.
+stop_process() {
+    local pid=$1 i
+    kill "$pid" 2>/dev/null || return 0
+    for i in $(seq 1 50); do
+        helper_has_ended "$pid" && break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+# Stops every helper, newest first (so servers such as Xvfb and jackd last).
+stop_helpers() {
+    local i
+    for ((i = ${#helper_pids[@]} - 1; i >= 0; i--)); do
+        stop_process "${helper_pids[$i]}"
+    done
+    helper_names=() helper_pids=() helper_logs=() helper_watched=()
+}
