@@ -60,6 +60,11 @@ namespace
 
     constexpr float consoleX = 68.0f, consoleTop = 200.0f, consoleW = 290.0f, consoleRowH = 18.0f;
     constexpr float resultLabelGap = 4.0f;
+    constexpr int maxConsoleLines = 8;
+
+    // Every console row and "--> Resultat :" below the last one.
+    const juce::Rectangle<float> consoleArea { consoleX, consoleTop, consoleW,
+                                               consoleRowH * (float) maxConsoleLines + resultLabelGap + consoleRowH };
     constexpr float consoleFontHeight = 11.0f;
     constexpr float resultTextHeight = 12.0f, noSignalTextHeight = 9.0f, okTextHeight = 18.0f;
     constexpr int resultTextMaxLines = 3;
@@ -118,6 +123,19 @@ namespace
     juce::String oneDecimal (float v)
     {
         return juce::String ((double) v, 1);
+    }
+
+    // How far what is drawn for an element may reach beyond its box: the soft
+    // edge of a stretched picture, a glyph's overhang.
+    constexpr float bleedDesign = 1.0f, bleedPixels = 1.0f;
+
+    /** Whether anything drawn into the box (design units) can land in the region
+        being repainted. g must not be scaled yet: its clip region is then tested
+        rectangle by rectangle, not as one bounding box. */
+    bool clipReaches (const juce::Graphics& g, juce::Rectangle<float> designBox, float scale)
+    {
+        const auto pixels = (designBox.expanded (bleedDesign) * scale).expanded (bleedPixels);
+        return g.clipRegionIntersects (pixels.getSmallestIntegerContainer());
     }
 
     juce::Font resultFont (const juce::Typeface::Ptr& typeface, float height)
@@ -386,10 +404,17 @@ void VorniqueAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const float s = scaleForWidth (getWidth());
 
+    // The meters repaint their small areas up to 120 times a second: the result
+    // screen's font and text are only worked out when its area is repainted.
+    const bool showsScreen = clipReaches (g, resultScreenArea, s);
+
     if (backgroundImage.isValid())
         drawScaledBackground (g, s);
     else
         g.fillAll (fallbackFillColour);
+
+    if (! showsScreen)
+        return;
 
     g.addTransform (juce::AffineTransform::scale (s));
     drawResultScreen (g);
@@ -420,6 +445,14 @@ void VorniqueAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         return;
 
     const float s = scaleForWidth (getWidth());
+    const juce::Rectangle<int> okArea { okX, okY, okW, okH };
+
+    // What lies outside the region being repainted is skipped: a meter's repaint
+    // behind the veil builds no console line and no font it would not show.
+    const bool showsLogo = logoImage.isValid() && clipReaches (g, logoArea, s);
+    const bool showsConsole = clipReaches (g, consoleArea, s);
+    const bool showsScreen = clipReaches (g, resultScreenArea, s);
+    const bool showsOk = isResult && clipReaches (g, okArea.toFloat(), s);
 
     {
         const juce::Graphics::ScopedSaveState saved (g);
@@ -428,11 +461,28 @@ void VorniqueAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         g.fillRect (juce::Rectangle<int> (0, 0, (int) designWidth, (int) designHeight));
     }
 
-    if (logoImage.isValid())
+    if (showsLogo)
         drawScaledLogo (g, s);
 
     g.addTransform (juce::AffineTransform::scale (s));
 
+    if (showsConsole)
+        drawConsole (g, isResult);
+
+    // Above the veil, so the small screen stays bright.
+    if (showsScreen)
+        drawResultScreen (g);
+
+    if (showsOk)
+    {
+        g.setFont (resultFont (customTypeface, okTextHeight));
+        g.setColour (consoleFirstColour);
+        g.drawText ("OK", okArea.toFloat(), juce::Justification::centred, true);
+    }
+}
+
+void VorniqueAudioProcessorEditor::drawConsole (juce::Graphics& g, bool withResultLabel)
+{
     const auto lines = buildConsoleLines (talentChecker.step,
                                           talentChecker.peakSource, talentChecker.rmsSource,
                                           talentChecker.bpmSource, talentChecker.sampleRateSource);
@@ -447,22 +497,12 @@ void VorniqueAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
                     juce::Justification::centredLeft, false);
     }
 
-    if (isResult)
+    if (withResultLabel)
     {
         const float y = consoleTop + consoleRowH * (float) lines.size() + resultLabelGap;
         g.setColour (consoleFirstColour);
         g.drawText ("--> Resultat :", juce::Rectangle<float> (consoleX, y, consoleW, consoleRowH),
                     juce::Justification::centredLeft, false);
-    }
-
-    // Above the veil, so the small screen stays bright.
-    drawResultScreen (g);
-
-    if (isResult)
-    {
-        g.setFont (resultFont (customTypeface, okTextHeight));
-        g.setColour (consoleFirstColour);
-        g.drawText ("OK", juce::Rectangle<int> (okX, okY, okW, okH).toFloat(), juce::Justification::centred, true);
     }
 }
 

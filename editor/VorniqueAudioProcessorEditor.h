@@ -76,6 +76,7 @@ private:
     void handleAnalysisStateChange();
 
     void drawResultScreen (juce::Graphics&);
+    void drawConsole (juce::Graphics&, bool withResultLabel);
     void drawScaledBackground (juce::Graphics&, float scale);
     void drawScaledLogo (juce::Graphics&, float scale);
 
