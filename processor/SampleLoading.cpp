@@ -21,24 +21,27 @@ void loadSampleFromMemory (SampleData& target, const void* data, int size)
     std::unique_ptr<juce::AudioFormatReader> reader (
         formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, (size_t) size, false)));
 
-    if (reader == nullptr)
-        return;
+    if (reader != nullptr)
+        loadSampleFromReader (target, *reader);
+}
 
+void loadSampleFromReader (SampleData& target, juce::AudioFormatReader& reader)
+{
     // A sound must have a real rate to be converted to the host's, and must fit an int.
-    const auto fileRate = reader->sampleRate;
-    const auto fileLength = reader->lengthInSamples;
+    const auto fileRate = reader.sampleRate;
+    const auto fileLength = reader.lengthInSamples;
 
     if (! std::isfinite (fileRate) || fileRate <= 0.0
         || fileLength < 0 || fileLength > std::numeric_limits<int>::max())
         return;
 
-    const auto channels = juce::jmin ((int) reader->numChannels, 2);
+    const auto channels = juce::jmin ((int) reader.numChannels, 2);
     const auto length = (int) fileLength;
 
     target.buffer.setSize (2, length);
     target.buffer.clear();
 
-    reader->read (&target.buffer, 0, length, 0, true, true);
+    reader.read (&target.buffer, 0, length, 0, true, true);
 
     if (channels == 1)
         target.buffer.copyFrom (1, 0, target.buffer, 0, 0, length);

@@ -5,8 +5,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 using Access = VorniqueProcessorTestAccess;
 
@@ -43,6 +46,71 @@ namespace
         return b;
     }
 
+    float maxDifference (const float* a, const float* b, int count)
+    {
+        float worst = 0.0f;
+        for (int i = 0; i < count; ++i)
+            worst = std::max (worst, std::abs (a[i] - b[i]));
+        return worst;
+    }
+
+    // The embedded sounds are bare 48 kHz MPEG-1 Layer III frames of 960
+    // bytes. libmpg123 would trim the encoder's delay and padding only if a
+    // LAME/Info tag stated them; the files carry none, so every frame decodes
+    // to its full 1152 samples: the decoded length is exactly
+    // frames x 1152 = size / 960 x 1152.
+    constexpr int samplesPerFrame = 1152;
+
+    struct EmbeddedSound { int pad; const char* id; int frames; };   // pad -1: the bell
+
+    constexpr EmbeddedSound embeddedSounds[] = {
+        { 0, "sample_1_mp3", 55 },  { 1, "sample_2_mp3", 83 },  { 2, "sample_3_mp3", 157 },
+        { 3, "sample_4_mp3", 60 },  { 4, "sample_5_mp3", 155 }, { 5, "sample_6_mp3", 153 },
+        { 6, "sample_7_mp3", 21 },  { 7, "sample_8_mp3", 28 },  { 8, "sample_9_mp3", 154 },
+        { -1, "ringbell_mp3", 143 },
+    };
+
+    const SampleData& decodedSound (VorniqueAudioProcessor& p, int pad)
+    {
+        return pad >= 0 ? Access::padSample (p, pad) : Access::bellSample (p);
+    }
+
+    /** A float reader that reports length samples but delivers only the first
+        deliveredSamples of them and then fails, as a decoder does whose data
+        is damaged part-way. It writes nothing past what it delivers. */
+    class FailingReader final : public juce::AudioFormatReader
+    {
+    public:
+        FailingReader (int channels, int length, int deliveredSamples)
+            : juce::AudioFormatReader (nullptr, "failing"), delivered (deliveredSamples)
+        {
+            sampleRate = 44100.0;
+            numChannels = (unsigned int) channels;
+            lengthInSamples = length;
+            bitsPerSample = 32;
+            usesFloatingPointData = true;
+        }
+
+        /** A different ramp in every channel. */
+        static float valueAt (int channel, int sample)
+        {
+            return 0.001f * (float) (sample + 1) * (channel == 0 ? 1.0f : -0.5f * (float) channel);
+        }
+
+        bool readSamples (int* const* dest, int numDestChannels, int offset, juce::int64 start, int count) override
+        {
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (dest[ch] != nullptr)
+                    for (int i = 0; i < count && start + i < delivered; ++i)
+                        reinterpret_cast<float*> (dest[ch])[offset + i] = valueAt (ch, (int) start + i);
+
+            return start + count <= delivered;
+        }
+
+    private:
+        const int delivered;
+    };
+
     bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
         if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
@@ -55,24 +123,25 @@ namespace
 }
 
 //==============================================================================
-TEST (SoundLoading, AllTenEmbeddedSoundsDecodeAsStereoAt48k)
+TEST (SoundLoading, EachPadAndTheBellHoldTheirOwnFilesDecodedLength)
 {
+    // The ten lengths all differ, so two sounds loaded into each other's
+    // places fail here.
     VorniqueAudioProcessor p;
 
-    for (int i = 0; i <= VorniqueAudioProcessor::numPads; ++i)
+    for (const auto& sound : embeddedSounds)
     {
-        const auto& s = i < VorniqueAudioProcessor::numPads ? Access::padSample (p, i) : Access::bellSample (p);
-        EXPECT_TRUE (s.loaded) << i;
-        EXPECT_EQ (s.sampleRate, 48000.0) << i;
-        EXPECT_EQ (s.buffer.getNumChannels(), 2) << i;
-        EXPECT_GT (s.buffer.getNumSamples(), 20000) << i;
-        EXPECT_GT (s.buffer.getMagnitude (0, 0, s.buffer.getNumSamples()), 0.05f) << i;
-    }
+        int size = 0;
+        ASSERT_NE (BinaryData::getNamedResource (sound.id, size), nullptr) << sound.id;
+        ASSERT_EQ (size, sound.frames * 960) << sound.id;
 
-    // Durations follow the files: pad 7 is the shortest, pad 3 among the longest.
-    EXPECT_LT (Access::padSample (p, 6).buffer.getNumSamples(), Access::padSample (p, 2).buffer.getNumSamples());
-    EXPECT_NEAR (Access::padSample (p, 0).buffer.getNumSamples() / 48000.0, 1.32, 0.05);
-    EXPECT_NEAR (Access::bellSample (p).buffer.getNumSamples() / 48000.0, 3.432, 0.05);
+        const auto& s = decodedSound (p, sound.pad);
+        EXPECT_TRUE (s.loaded) << sound.id;
+        EXPECT_EQ (s.sampleRate, 48000.0) << sound.id;
+        EXPECT_EQ (s.buffer.getNumChannels(), 2) << sound.id;
+        EXPECT_EQ (s.buffer.getNumSamples(), sound.frames * samplesPerFrame) << sound.id;
+        EXPECT_GT (s.buffer.getMagnitude (0, 0, s.buffer.getNumSamples()), 0.05f) << sound.id;
+    }
 }
 
 TEST (SoundLoading, MonoIsDuplicatedAndStereoKeepsItsSides)
@@ -102,6 +171,71 @@ TEST (SoundLoading, MonoIsDuplicatedAndStereoKeepsItsSides)
     }
 }
 
+TEST (SoundLoading, OnlyTheFirstTwoOfMoreChannelsAreUsed)
+{
+    const std::vector<float> first { 0.5f, -0.25f, 0.125f };
+    const std::vector<float> second { -0.5f, 0.25f, 0.0f };
+    const std::vector<float> third { 0.75f, 0.75f, -0.75f };
+    const std::vector<float> fourth { -0.125f, 0.625f, 0.375f };
+
+    for (const auto& channels : { std::vector<std::vector<float>> { first, second, third },
+                                  std::vector<std::vector<float>> { first, second, third, fourth } })
+    {
+        SampleData sample;
+        const auto wav = makeWav (channels, 32000.0);
+        loadSampleFromMemory (sample, wav.getData(), (int) wav.getSize());
+
+        ASSERT_TRUE (sample.loaded) << channels.size();
+        EXPECT_EQ (sample.sampleRate, 32000.0) << channels.size();
+        ASSERT_EQ (sample.buffer.getNumChannels(), 2) << channels.size();
+        ASSERT_EQ (sample.buffer.getNumSamples(), 3) << channels.size();
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_NEAR (sample.buffer.getSample (0, i), first[(size_t) i], 1e-6f) << channels.size();
+            EXPECT_NEAR (sample.buffer.getSample (1, i), second[(size_t) i], 1e-6f) << channels.size();
+        }
+    }
+}
+
+TEST (SoundLoading, AReadFailingPartWayStaysLoadedWithWhatWasDeliveredAndSilenceElsewhere)
+{
+    struct Case { int channels; int delivered; };
+    const Case cases[] = { { 2, 300 }, { 1, 300 }, { 3, 300 }, { 2, 0 } };
+    constexpr int length = 1000;
+
+    for (const auto& c : cases)
+    {
+        // The record's buffer already has the sound's shape and holds other
+        // samples: setSize keeps them, so only the loader's clearing can make
+        // the undelivered part silent.
+        SampleData target;
+        target.buffer.setSize (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (target.buffer.getWritePointer (ch), 7.0f, length);
+
+        FailingReader reader (c.channels, length, c.delivered);
+        loadSampleFromReader (target, reader);
+
+        ASSERT_TRUE (target.loaded) << c.channels << " x " << c.delivered;
+        EXPECT_EQ (target.sampleRate, 44100.0) << c.channels << " x " << c.delivered;
+        ASSERT_EQ (target.buffer.getNumChannels(), 2) << c.channels << " x " << c.delivered;
+        ASSERT_EQ (target.buffer.getNumSamples(), length) << c.channels << " x " << c.delivered;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const int source = c.channels == 1 ? 0 : ch;   // a mono sound fills both
+
+            for (int i = 0; i < c.delivered; ++i)
+                ASSERT_EQ (target.buffer.getSample (ch, i), FailingReader::valueAt (source, i))
+                    << c.channels << " x " << c.delivered << ", channel " << ch << " sample " << i;
+
+            EXPECT_EQ (target.buffer.getMagnitude (ch, c.delivered, length - c.delivered), 0.0f)
+                << c.channels << " x " << c.delivered << ", channel " << ch;
+        }
+    }
+}
+
 TEST (SoundLoading, UnreadableBytesLeaveTheRecordUntouched)
 {
     juce::Random random (1234);
@@ -113,40 +247,65 @@ TEST (SoundLoading, UnreadableBytesLeaveTheRecordUntouched)
 
     for (const auto& bytes : { noise, std::vector<char> (text.begin(), text.end()) })
     {
+        // No format claims these bytes: whatever the record held stays.
         SampleData target;
+        target.buffer.setSize (1, 3);
+        juce::FloatVectorOperations::fill (target.buffer.getWritePointer (0), 0.25f, 3);
+        target.sampleRate = 22050.0;
+
         loadSampleFromMemory (target, bytes.data(), (int) bytes.size());
 
-        // Either no format claims the bytes, or whatever claims them yields a sane record.
-        if (target.loaded)
-        {
-            EXPECT_EQ (target.buffer.getNumChannels(), 2);
-            EXPECT_GT (target.sampleRate, 0.0);
-        }
-        else
-        {
-            EXPECT_EQ (target.buffer.getNumChannels(), 0);
-            EXPECT_EQ (target.sampleRate, 0.0);
-        }
+        EXPECT_FALSE (target.loaded) << bytes.size();
+        EXPECT_EQ (target.sampleRate, 22050.0) << bytes.size();
+        ASSERT_EQ (target.buffer.getNumChannels(), 1) << bytes.size();
+        ASSERT_EQ (target.buffer.getNumSamples(), 3) << bytes.size();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (target.buffer.getSample (0, i), 0.25f) << bytes.size();
     }
 }
 
-TEST (SoundLoading, TruncatedMp3NeverCrashesAndStaysSane)
+TEST (SoundLoading, TruncatedMp3LoadsItsCompleteFramesOrNothing)
 {
     int size = 0;
     const auto* data = BinaryData::getNamedResource ("sample_3_mp3", size);
     ASSERT_NE (data, nullptr);
 
-    for (int prefix : { 1, 3, 4, 100, 959, 960, 961, 5000, size / 2, size - 1 })
+    SampleData whole;
+    loadSampleFromMemory (whole, data, size);
+    ASSERT_EQ (whole.buffer.getNumSamples(), 157 * samplesPerFrame);
+
+    // libmpg123 counts the complete 960-byte frames, and accepts a lone first
+    // frame only once the next frame's 4-byte header follows it: below 964
+    // bytes nothing opens.
+    struct Case { int prefix; int frames; };
+    const Case cases[] = {
+        { 1, 0 }, { 3, 0 }, { 4, 0 }, { 100, 0 }, { 959, 0 }, { 960, 0 }, { 961, 0 },
+        { 5000, 5 }, { size / 2, 78 }, { size - 1, 156 },
+    };
+
+    for (const auto& c : cases)
     {
         SampleData target;
-        loadSampleFromMemory (target, data, prefix);
+        loadSampleFromMemory (target, data, c.prefix);
 
-        if (target.loaded)
+        if (c.frames == 0)
         {
-            EXPECT_EQ (target.buffer.getNumChannels(), 2) << prefix;
-            EXPECT_EQ (target.sampleRate, 48000.0) << prefix;
-            EXPECT_LE (target.buffer.getNumSamples(), 157 * 1152) << prefix;
+            EXPECT_FALSE (target.loaded) << c.prefix;
+            EXPECT_EQ (target.sampleRate, 0.0) << c.prefix;
+            EXPECT_EQ (target.buffer.getNumChannels(), 0) << c.prefix;
+            continue;
         }
+
+        ASSERT_TRUE (target.loaded) << c.prefix;
+        EXPECT_EQ (target.sampleRate, 48000.0) << c.prefix;
+        ASSERT_EQ (target.buffer.getNumChannels(), 2) << c.prefix;
+        ASSERT_EQ (target.buffer.getNumSamples(), c.frames * samplesPerFrame) << c.prefix;
+
+        // A decoder only looks back, so the frames that are there decode as
+        // they do in the whole file.
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (maxDifference (target.buffer.getReadPointer (ch), whole.buffer.getReadPointer (ch),
+                                      c.frames * samplesPerFrame), 1.0e-6f) << c.prefix << " channel " << ch;
     }
 }
 
@@ -208,6 +367,58 @@ TEST (Voices, PreparingAt48kGivesSampleIdenticalVoices)
     EXPECT_EQ (Access::preparedSampleRate (p), 48000.0);
     EXPECT_EQ (Access::mixBuffer (p).getNumChannels(), 2);
     EXPECT_EQ (Access::mixBuffer (p).getNumSamples(), 512);
+}
+
+TEST (Voices, EachPadAndTheBellPlayTheirOwnSoundToItsEnd)
+{
+    // At 48 kHz a voice is its decoded sound sample for sample, and blocks of
+    // one frame's length play a sound of n frames in exactly n blocks.
+    VorniqueAudioProcessor p;
+    p.prepareToPlay (48000.0, samplesPerFrame);
+    p.setRateAndBufferSizeDetails (48000.0, samplesPerFrame);
+
+    // -9 dB against the +9 dB boost: a pad gain of about 1, so nothing clips.
+    auto* level = p.parameters.getParameter ("level");
+    level->setValueNotifyingHost (level->convertTo0to1 (-9.0f));
+    const float padGain = juce::Decibels::decibelsToGain (p.parameters.getRawParameterValue ("level")->load())
+                        * juce::Decibels::decibelsToGain (9.0f);
+    constexpr float bellGain = 0.31622776f;
+
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, samplesPerFrame);
+
+    for (const auto& sound : embeddedSounds)
+    {
+        const bool isBell = sound.pad < 0;
+        const auto& source = decodedSound (p, sound.pad).buffer;
+        const float gain = isBell ? bellGain : padGain;
+        auto isPlaying = [&] { return isBell ? Access::bellVoice (p).playing.load() : p.isPadPlaying (sound.pad); };
+
+        if (isBell)
+            p.triggerBell();
+        else
+            p.triggerPad (sound.pad);
+
+        for (int n = 0; n < sound.frames; ++n)
+        {
+            block.clear();
+            p.processBlock (block, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < samplesPerFrame; ++i)
+                    ASSERT_NEAR (block.getSample (ch, i), source.getSample (ch, n * samplesPerFrame + i) * gain, 1e-6f)
+                        << sound.id << ": block " << n << ", channel " << ch << ", sample " << i;
+
+            ASSERT_EQ (isPlaying(), n < sound.frames - 1) << sound.id << ": block " << n;
+        }
+
+        for (int i = 0; i < VorniqueAudioProcessor::numPads; ++i)
+            EXPECT_FALSE (p.isPadPlaying (i)) << sound.id << ", then pad index " << i;
+
+        block.clear();
+        p.processBlock (block, midi);
+        EXPECT_EQ (block.getMagnitude (0, samplesPerFrame), 0.0f) << sound.id;
+    }
 }
 
 TEST (Voices, FirstPreparationAtTheInitialRateStillPrepares)
