@@ -37,7 +37,8 @@ x_session_start() {
         read -r -t 60 number <"$fifo" || number=""
 
         if [ "$number" = "$candidate" ]; then
-            echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: Xvfb on :$number"
+            echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: Xvfb"
+            echo "X display :$number"
             break
         fi
 

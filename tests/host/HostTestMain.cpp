@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace
@@ -26,7 +27,17 @@ int main (int argc, char** argv)
     // A desktop host has a display; the editor tests need one for LV2. It
     // must exist before JUCE (the host's or a plug-in's) first looks for one.
     if (! ::testing::GTEST_FLAG (list_tests))
+    {
         display = std::make_unique<VirtualDisplay>();
+
+        // Without Xvfb the tests that need a display skip; with a broken one
+        // they would skip too, so that is a failure.
+        if (! display->getProblem().empty())
+        {
+            std::cerr << "FAIL: " << display->getProblem() << std::endl;
+            return 1;
+        }
+    }
 
     int result = 0;
     {

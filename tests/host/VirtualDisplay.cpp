@@ -54,7 +54,16 @@ VirtualDisplay::VirtualDisplay()
     const char* display = std::getenv ("DISPLAY");
 
     if ((display != nullptr && *display != 0) || startXvfb())
+    {
         available = prepareAtoms();
+
+        if (! available)
+            problem = std::string ("cannot open the X display ") + std::getenv ("DISPLAY");
+    }
+    else if (isExecutableOnPath ("Xvfb"))
+    {
+        problem = "Xvfb is installed but did not start on any display";
+    }
 }
 
 VirtualDisplay::~VirtualDisplay()
@@ -130,10 +139,12 @@ bool VirtualDisplay::startXvfbOn (int number)
         return false;
     }
 
+    // A generous wait: a loaded machine can take seconds to start a server.
+    // The pipe closes at once if the server fails.
     std::string written;
     pollfd ready { readyPipe[0], POLLIN, 0 };
 
-    while (poll (&ready, 1, 10000) > 0)
+    while (poll (&ready, 1, 60000) > 0)
     {
         char c;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <sys/types.h>
 
 /** An X display for plug-in windows, as a desktop host has one: the display
@@ -19,12 +21,17 @@ public:
     /** Whether DISPLAY now names a usable X display. */
     bool isAvailable() const noexcept   { return available; }
 
+    /** Why there is no display although there should be one (Xvfb is
+        installed, or DISPLAY is set), or empty. */
+    const std::string& getProblem() const noexcept   { return problem; }
+
 private:
     bool startXvfb();
     bool startXvfbOn (int displayNumber);
     bool prepareAtoms();
 
     bool available = false;
+    std::string problem;
     pid_t serverPid = -1;
     void* connection = nullptr;   // held open so that the server keeps its atoms
 
