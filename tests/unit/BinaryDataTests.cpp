@@ -54,65 +54,75 @@ TEST (BinaryDataTable, ListsTheThirtySixIdsInByteOrderWithTheirFileNames)
     }
 }
 
-TEST (BinaryDataTable, HashesAreDistinctAndMatchTheDocumentedExamples)
+TEST (BinaryDataTable, EveryIdIsFoundByItsHashAlone)
 {
-    std::set<uint32_t> hashes;
-    for (auto* id : expectedIds)
-        hashes.insert (hashOf (id));
+    // The hash as documented: h * 31 + b over the bytes, each read as signed.
+    ASSERT_EQ (hashOf ("sample_1_mp3"), 393922317u);
+    ASSERT_EQ (hashOf ("background_png"), 1427828632u);
 
-    EXPECT_EQ (hashes.size(), 36u);
-    EXPECT_EQ (hashOf ("sample_1_mp3"), 393922317u);
-    EXPECT_EQ (hashOf ("background_png"), 1427828632u);
+    std::set<const char*> resources;
+
+    for (auto* id : expectedIds)
+    {
+        int size = -1;
+        const auto* data = BinaryData::getNamedResource (id, size);
+        ASSERT_NE (data, nullptr) << id;
+        EXPECT_GT (size, 0) << id;
+        resources.insert (data);
+
+        // Raising the first byte by k and lowering the second by 31 k leaves
+        // the hash as it was. k = 1 keeps the text ASCII; k = 4 turns the
+        // second byte into one of 0x80 or more, which only a hash that reads
+        // bytes as signed leaves unchanged. Neither text is an id, so only the
+        // hash can lead to the resource.
+        for (int k : { 1, 4 })
+        {
+            std::string collider = id;
+            collider[0] = (char) (collider[0] + k);
+            collider[1] = (char) (collider[1] - 31 * k);
+            ASSERT_EQ (hashOf (collider.c_str()), hashOf (id)) << collider;
+            ASSERT_EQ (k == 4, (unsigned char) collider[1] >= 0x80) << collider;
+
+            int colliderSize = -1;
+            EXPECT_EQ (BinaryData::getNamedResource (collider.c_str(), colliderSize), data) << id << " k=" << k;
+            EXPECT_EQ (colliderSize, size) << id << " k=" << k;
+            EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (collider.c_str()), nullptr) << id << " k=" << k;
+        }
+    }
+
+    // If two ids shared a hash, one of them would get the other's bytes.
+    EXPECT_EQ (resources.size(), 36u);
 }
 
 TEST (BinaryDataTable, LookupEdgeCases)
 {
-    struct Case { const char* id; bool found; };
+    struct Case { const char* id; const char* data; int size; };
     const Case cases[] = {
-        { nullptr,           false },
-        { "",                false },
-        { "Sample_1_mp3",    false },   // letter case matters
-        { "sample_1.mp3",    false },   // a file name is not an id
-        { "knob_png",        true },
-        { "sample_9_mp3",    true },
+        { nullptr,           nullptr,                   0 },
+        { "",                nullptr,                   0 },
+        { "Sample_1_mp3",    nullptr,                   0 },   // letter case matters
+        { "sample_1.mp3",    nullptr,                   0 },   // a file name is not an id
+        { "knob_png",        BinaryData::knob_png,      BinaryData::knob_pngSize },
+        { "sample_9_mp3",    BinaryData::sample_9_mp3,  154 * 960 },
     };
 
     for (const auto& c : cases)
     {
-        int size = -1;
-        const auto* data = BinaryData::getNamedResource (c.id, size);
-        EXPECT_EQ (data != nullptr, c.found) << (c.id ? c.id : "null");
-        EXPECT_EQ (size > 0, c.found) << (c.id ? c.id : "null");
-
-        if (c.id != nullptr && ! c.found)
+        // The size is written on every call, a miss included.
+        for (int before : { -1, 12345 })
         {
-            EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (c.id), nullptr);
+            int size = before;
+            EXPECT_EQ (BinaryData::getNamedResource (c.id, size), c.data) << (c.id ? c.id : "null");
+            EXPECT_EQ (size, c.size) << (c.id ? c.id : "null") << ", size " << before << " before";
+        }
+
+        if (c.id != nullptr && c.data == nullptr)
+        {
+            EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (c.id), nullptr) << c.id;
         }
     }
-}
 
-TEST (BinaryDataTable, AnIdWithACollidingHashGetsThatResource)
-{
-    // Two leading letters with the same 31 * a + b as "kn" give an id that is
-    // not in the table but hashes like "knob_png".
-    std::string collider = "knob_png";
-    const uint32_t target = hashOf ("kn");
-    for (char a = 'A'; a <= 'z' && collider == "knob_png"; ++a)
-        for (char b = 'A'; b <= 'z'; ++b)
-            if (a != 'k' && (uint32_t) (31 * a + b) == target)
-            {
-                collider[0] = a;
-                collider[1] = b;
-                break;
-            }
-
-    ASSERT_NE (collider, "knob_png");
-    ASSERT_EQ (hashOf (collider.c_str()), hashOf ("knob_png"));
-
-    int size = 0, knobSize = 0;
-    EXPECT_EQ (BinaryData::getNamedResource (collider.c_str(), size), BinaryData::getNamedResource ("knob_png", knobSize));
-    EXPECT_EQ (size, knobSize);
-    EXPECT_EQ (BinaryData::getNamedResourceOriginalFilename (collider.c_str()), nullptr);
+    EXPECT_EQ (std::memcmp (BinaryData::knob_png, "\x89PNG", 4), 0);
 }
 
 TEST (BinaryDataTable, ImagesArePngsOfTheirLayoutSizes)
