@@ -8,6 +8,13 @@
 #   make sanitize  the whole suite under AddressSanitizer + UBSan (clang, build-asan/)
 #   make tsan      the real-time and concurrency tests under ThreadSanitizer (clang, build-tsan/)
 #   make fuzz      the state fuzzer for a million inputs (build-asan/)
+#   make soak-host the tests that depend on the wall clock, a display or JACK
+#                  (host.*, Stability, Concurrency, the real-timer tests), up to
+#                  SOAK_REPEATS (20) times each until one fails, in build/ and
+#                  in build-asan/, while stress-ng keeps every core busy; then
+#                  per test the runs, failures and longest time, and per step
+#                  of the host scripts the longest wait (whole output in each
+#                  build dir's soak-host.log)
 #   make bench     the benchmarks (build/ with VORNIQUE_BUILD_BENCH=ON)
 #   make install   copy the VST3 and LV2 bundles to ~/.vst3 and ~/.lv2
 #   make clean     remove build/ (and the sanitizer build dirs)
@@ -27,6 +34,9 @@ FUZZ_SEEDS   = tests/fuzz/corpus
 FUZZ_RUNS    ?= 1000000
 FUZZ_SECONDS ?= 30
 
+SOAK_REPEATS ?= 20
+SOAK_TESTS   ?= ^host\.|^Stability\.|^Concurrency\.|WhileOtherThreads|RealTimer
+
 # Sanitizer reports fail the run, with a stack trace.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -37,7 +47,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 \
 CONFIGURE = CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all bootstrap configure build run test check bench install clean \
-        sanitize sanitize-build tsan fuzz fuzz-build fuzz-smoke
+        sanitize sanitize-build tsan fuzz fuzz-build fuzz-smoke soak-host
 
 all: build
 
@@ -99,6 +109,10 @@ sanitize-build: bootstrap $(ASAN_DIR)/CMakeCache.txt
 
 sanitize: sanitize-build
 	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
+
+# The load is started and stopped by the script, also when a test fails.
+soak-host: build sanitize-build
+	$(SANITIZER_ENV) scripts/host/soak.sh $(SOAK_REPEATS) $(JOBS) '$(SOAK_TESTS)' $(BUILD_DIR) $(ASAN_DIR)
 
 fuzz-build: bootstrap $(ASAN_DIR)/CMakeCache.txt
 	cmake --build $(ASAN_DIR) --parallel $(JOBS) --target VorniqueStateFuzzer
