@@ -422,12 +422,12 @@ void VorniqueAudioProcessorEditor::paint (juce::Graphics& g)
 
 void VorniqueAudioProcessorEditor::drawScaledLogo (juce::Graphics& g, float s)
 {
-    // Centred in its area with its proportions kept, on whole pixels.
+    // Centred in its area with its proportions kept, where that puts it: the
+    // area's edges fall between pixels at most sizes, and are kept there.
     const auto designArea = juce::RectanglePlacement (juce::RectanglePlacement::centred)
                                 .appliedTo (logoImage.getBounds().toFloat(), logoArea);
-    const auto area = designArea.transformedBy (juce::AffineTransform::scale (s));
 
-    scaledLogo.draw (g, logoImage, area.toNearestInt().toFloat());
+    scaledLogo.draw (g, logoImage, designArea.transformedBy (juce::AffineTransform::scale (s)));
 }
 
 void VorniqueAudioProcessorEditor::drawScaledBackground (juce::Graphics& g, float s)

@@ -1,5 +1,6 @@
 #include "EditorTestUtils.h"
 
+#include <BinaryData.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -136,6 +137,25 @@ namespace
                         ++count;
 
         return count;
+    }
+
+    /** Where an area's brightness centres, in pixel coordinates: each pixel
+        weighted by its brightness times its opacity, at its middle. */
+    juce::Point<double> brightnessCentre (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double total = 0.0, sumX = 0.0, sumY = 0.0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                const double weight = c.getFloatAlpha() * (c.getRed() + c.getGreen() + c.getBlue());
+                total += weight;
+                sumX += weight * (x + 0.5);
+                sumY += weight * (y + 0.5);
+            }
+
+        return { sumX / total, sumY / total };
     }
 
     struct Size { int width, height; };
@@ -328,6 +348,35 @@ TEST_P (EditorPartialRepaint, AnyRegionShowsWhatAWholePaintShowsThere)
     clickAt (editor, px (juce::Point<float> (375.0f, 475.0f)));
     ASSERT_EQ (checker().state, State::idle);
     checkEveryRegion ("idle, after OK");
+}
+
+TEST_P (EditorRender, LogoLiesWhereItsAreaFallsBetweenPixels)
+{
+    // Over a black background the veil stays black, so the logo is all there is
+    // to see at the top of the window, and where its brightness centres shows
+    // where it was drawn, to a small fraction of a pixel. At 1050 pixels its area
+    // starts at (75.824, 29.4), at 1500 at (108.32, 42): laid on whole pixels it
+    // would move by 0.18 to 0.45 of one.
+    EditorAccess::backgroundImage (editor) = juce::Image (juce::Image::RGB, 1500, 1000, true);
+    audio.runBlock (0.5f);
+    clickAt (editor, centreOf (EditorAccess::analyseButton (editor)));
+    ASSERT_EQ (checker().state, State::analysing);
+    const auto image = snapshot ("7_logo_over_black");
+
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ("logo_png", size);
+    const auto logoImage = juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    ASSERT_TRUE (logoImage.isValid());
+
+    const auto area = juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                          .appliedTo (logoImage.getBounds().toFloat(), logo) * ((float) editor.getWidth() / 750.0f);
+    const auto inImage = brightnessCentre (logoImage, logoImage.getBounds());
+    const juce::Point<double> expected { area.getX() + inImage.x * area.getWidth() / logoImage.getWidth(),
+                                         area.getY() + inImage.y * area.getHeight() / logoImage.getHeight() };
+    const auto measured = brightnessCentre (image, area.getSmallestIntegerContainer().expanded (3));
+
+    EXPECT_NEAR (measured.x, expected.x, 0.1);
+    EXPECT_NEAR (measured.y, expected.y, 0.1);
 }
 
 TEST_P (EditorRender, MissingBackgroundFallsBackToThePlainFill)
