@@ -6,9 +6,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -60,6 +62,65 @@ namespace
     void runMessageLoopFor (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** What the X display shows, every client's windows included (the
+        plug-in draws into a window of its own, embedded in the host's). Null
+        when there is no display. Defined at the end of this file, after X's
+        header, whose macros would clash with the names used here. */
+    juce::Image captureScreen();
+
+    /** The nine pads in the plug-in's 750 x 500 design space, which it scales
+        by its window's width / 750. Their faces are light, on dark wells. */
+    const juce::Rectangle<float> padDesignBoxes[]
+    {
+        {  62.89f, 192.43f, 94.5f, 84.5f }, { 163.42f, 191.9f,  94.5f, 84.5f }, { 263.19f, 192.25f, 94.5f, 84.5f },
+        {  62.93f, 282.87f, 94.5f, 84.5f }, { 163.5f,  282.9f,  94.5f, 84.5f }, { 263.19f, 282.64f, 94.5f, 84.5f },
+        {  62.65f, 372.97f, 94.5f, 84.5f }, { 163.5f,  373.29f, 94.5f, 84.5f }, { 263.19f, 373.03f, 94.5f, 84.5f },
+    };
+
+    /** Mean brightness (0..1) of an area of the screen. */
+    float meanBrightness (const juce::Image& screen, juce::Rectangle<int> area)
+    {
+        area = area.getIntersection (screen.getBounds());
+
+        if (area.isEmpty())
+            return 0.0f;
+
+        double sum = 0.0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                sum += screen.getPixelAt (x, y).getPerceivedBrightness();
+
+        return (float) (sum / (double) (area.getWidth() * area.getHeight()));
+    }
+
+    /** The brightness of the middle of each pad's face where the plug-in lays
+        it out at its editor's size, seen on screen. */
+    std::vector<float> padFaceBrightness (const juce::Image& screen, const juce::Component& editor)
+    {
+        const float scale = (float) editor.getWidth() / 750.0f;
+        const auto origin = editor.getScreenPosition();
+        std::vector<float> result;
+
+        for (const auto& box : padDesignBoxes)
+        {
+            const auto face = (box * scale).reduced (box.getWidth() * scale / 4.0f, box.getHeight() * scale / 4.0f);
+            result.push_back (meanBrightness (screen, face.toNearestInt() + origin));
+        }
+
+        return result;
+    }
+
+    juce::String describe (const std::vector<float>& values)
+    {
+        juce::StringArray texts;
+
+        for (const auto v : values)
+            texts.add (juce::String (v, 2));
+
+        return texts.joinIntoString (" ");
     }
 
     /** Runs the message loop until everything posted so far has been handled
@@ -118,6 +179,22 @@ namespace
             return editor.get();
         }
 
+        /** Resizes the plug-in's window as a host's window does while the user
+            drags its corner: the size asked for goes through the editor's
+            constrainer, which asks the plug-in what it accepts, and the host's
+            window then wraps the editor at its new size. */
+        void resizeEditor (int width, int height)
+        {
+            jassert (editor != nullptr);
+
+            if (auto* constrainer = editor->getConstrainer())
+                constrainer->setBoundsForComponent (editor.get(), { width, height }, false, false, true, true);
+            else
+                editor->setSize (width, height);
+
+            frame.setSize (editor->getWidth(), editor->getHeight());
+        }
+
         void close()
         {
             if (editor == nullptr)
@@ -163,7 +240,7 @@ TEST_P (HostedPlugin, EditorOpensAtItsDefaultSize)
     }
 }
 
-TEST_P (HostedPlugin, EditorKeepsItsSizeRulesWhenTheHostResizes)
+TEST_P (HostedPlugin, EditorKeepsItsSizeRulesAndLayoutWhenTheHostResizes)
 {
     if (! GetParam().hostResizesEditor)
         GTEST_SKIP() << "JUCE's " << GetParam().formatName << " host keeps the plug-in's window at its first size";
@@ -174,8 +251,36 @@ TEST_P (HostedPlugin, EditorKeepsItsSizeRulesWhenTheHostResizes)
     HostWindow window;
     auto* editor = window.open (*instance);
     ASSERT_NE (editor, nullptr);
-    auto* constrainer = editor->getConstrainer();
-    ASSERT_NE (constrainer, nullptr);
+
+    // Light pad faces where the plug-in's layout puts them for its window's
+    // width; dark wells show where a pad is missing.
+    constexpr float lightFace = 0.6f;
+    std::vector<float> faces;
+
+    const auto padsInPlace = [&]
+    {
+        faces = padFaceBrightness (captureScreen(), *editor);
+        return std::all_of (faces.begin(), faces.end(), [] (float b) { return b > lightFace; });
+    };
+
+    const auto waitForPadsInPlace = [&]
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! padsInPlace() && juce::Time::getMillisecondCounter() < deadline)
+            runMessageLoopFor (20);
+
+        return padsInPlace();
+    };
+
+    // JUCE's host passes a new size on to the plug-in only while its window is
+    // on screen; without a display only the sizes the host settles on are seen.
+    const bool onScreen = testRunHasDisplay();
+
+    if (onScreen)
+    {
+        ASSERT_TRUE (waitForPadsInPlace()) << "at the first size, pad faces " << describe (faces);
+    }
 
     struct SizeCase { const char* what; int width, height, expectedWidth, expectedHeight; };
 
@@ -189,13 +294,21 @@ TEST_P (HostedPlugin, EditorKeepsItsSizeRulesWhenTheHostResizes)
 
     for (const auto& c : cases)
     {
-        // What the host's window asks the plug-in while the user drags its corner.
-        juce::Rectangle<int> bounds (c.width, c.height);
-        constrainer->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+        window.resizeEditor (c.width, c.height);
 
-        EXPECT_EQ (bounds.getWidth(), c.expectedWidth) << c.what;
-        EXPECT_EQ (bounds.getHeight(), c.expectedHeight) << c.what;
+        EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.what;
+        EXPECT_EQ (editor->getHeight(), c.expectedHeight) << c.what;
+
+        // The plug-in's window follows, laid out again for its new width.
+        if (onScreen)
+        {
+            EXPECT_TRUE (waitForPadsInPlace()) << c.what << ": pad faces " << describe (faces);
+        }
     }
+
+    if (! onScreen)
+        GTEST_SKIP() << "sizes checked; the plug-in's layout is seen only on an X display, and there is none "
+                        "(Debian's xvfb provides one)";
 }
 
 TEST_P (HostedPlugin, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
@@ -229,4 +342,68 @@ TEST_P (HostedPlugin, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
     }
 
     instance->releaseResources();
+}
+
+//==============================================================================
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+    /** Reads the screen with a connection of its own. (JUCE 8's
+        createSnapshotOfNativeWindow can't be used here: the image it makes
+        leaves a flag uninitialised and may free a shared-memory segment it
+        never had, which ends the process with an X error.) */
+    juce::Image captureScreen()
+    {
+        auto* display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return {};
+
+        const auto root = DefaultRootWindow (display);
+        XWindowAttributes attributes {};
+        juce::Image result;
+
+        if (XGetWindowAttributes (display, root, &attributes) != 0)
+        {
+            if (auto* screen = XGetImage (display, root, 0, 0, (unsigned int) attributes.width,
+                                          (unsigned int) attributes.height, AllPlanes, ZPixmap))
+            {
+                // Each channel's mask, as a shift and a width in bits.
+                const auto channel = [] (unsigned long mask, unsigned long pixel)
+                {
+                    if (mask == 0)
+                        return (juce::uint8) 0;
+
+                    int shift = 0, bits = 0;
+
+                    while (((mask >> shift) & 1) == 0)  ++shift;
+                    while (((mask >> (shift + bits)) & 1) != 0)  ++bits;
+
+                    const auto value = (pixel & mask) >> shift;
+                    return (juce::uint8) (bits >= 8 ? value >> (bits - 8) : value * 255 / ((1ul << bits) - 1));
+                };
+
+                result = juce::Image (juce::Image::RGB, screen->width, screen->height, false, juce::SoftwareImageType());
+                juce::Image::BitmapData pixels (result, juce::Image::BitmapData::writeOnly);
+
+                for (int y = 0; y < screen->height; ++y)
+                {
+                    for (int x = 0; x < screen->width; ++x)
+                    {
+                        const auto pixel = XGetPixel (screen, x, y);
+                        pixels.setPixelColour (x, y, juce::Colour (channel (screen->red_mask, pixel),
+                                                                   channel (screen->green_mask, pixel),
+                                                                   channel (screen->blue_mask, pixel)));
+                    }
+                }
+
+                XDestroyImage (screen);
+            }
+        }
+
+        XCloseDisplay (display);
+        return result;
+    }
 }
