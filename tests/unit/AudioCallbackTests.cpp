@@ -141,18 +141,111 @@ TEST_F (CallbackFixture, EmptyBlockTakesTriggersWithoutAdvancing)
     EXPECT_FALSE (Access::padVoice (p, 1).playing.load());   // zero-length sound stops at once
 }
 
-TEST_F (CallbackFixture, BufferFlaggedClearMeasuresAsSilence)
+TEST_F (CallbackFixture, BuffersFlaggedClearAreSilenceWhateverTheirMemoryHolds)
 {
-    auto loud = constantBuffer (16, 0.5f, 0.5f);
-    process (loud);
+    // clear() zeroes the memory it flags, so only a write around the flag can
+    // leave something else under it: then JUCE's measurements still take the
+    // buffer as silence, while a plain read of its samples would not.
+    auto flaggedClearHolding = [] (int numSamples, float stale)
+    {
+        juce::AudioBuffer<float> b (2, numSamples);
+        b.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (const_cast<float*> (b.getReadPointer (ch)), stale, numSamples);
+        return b;
+    };
 
-    auto buffer = constantBuffer (16, 0.7f, 0.7f);
-    buffer.clear();   // flags it clear
-    process (buffer);
+    auto loud = constantBuffer (16, 0.5f, 0.5f);
+    process (loud);   // so the zeros below are proven to be stored
+
+    auto input = flaggedClearHolding (16, 0.7f);
+    ASSERT_TRUE (input.hasBeenCleared());
+    process (input);
 
     EXPECT_EQ (p.inputRms.load(), 0.0f);
     EXPECT_EQ (p.inputPeak.load(), 0.0f);
-    EXPECT_EQ (buffer.getSample (0, 3), 0.0f);
+
+    // A voice whose buffer is flagged clear adds nothing, but still advances
+    // and ends.
+    auto& staleVoice = Access::padVoice (p, 1);
+    Access::loadVoice (staleVoice, { std::vector<float> (16, 0.0f) });
+    staleVoice.buffer = flaggedClearHolding (16, 0.9f);
+    ASSERT_TRUE (staleVoice.buffer.hasBeenCleared());
+    p.triggerPad (1);
+
+    auto buffer = constantBuffer (32, 0.1f, -0.1f);
+    process (buffer);
+
+    EXPECT_EQ (p.padMixRms.load(), 0.0f);
+    EXPECT_FALSE (staleVoice.playing.load());
+    EXPECT_EQ (staleVoice.playPosition, 0);
+
+    for (int i = 0; i < 32; ++i)
+    {
+        ASSERT_EQ (buffer.getSample (0, i), 0.1f) << i;
+        ASSERT_EQ (buffer.getSample (1, i), -0.1f) << i;
+    }
+}
+
+TEST_F (CallbackFixture, BellRunsToItsEndThenTheInputPassesThroughAndATriggerRestartsIt)
+{
+    auto& bell = Access::bellVoice (p);
+    const auto left = ramp (100, 0.01f, 0.01f);
+    const auto right = ramp (100, -0.01f, -0.01f);
+    Access::loadVoice (bell, { left, right });
+
+    // Input plus the bell from sample start of its sound, for count samples.
+    auto expectBell = [&] (const juce::AudioBuffer<float>& out, int start, int count, const char* what)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_NEAR (out.getSample (0, i), 0.25f + bellGain * left[(size_t) (start + i)], 1e-6f) << what << " " << i;
+            ASSERT_NEAR (out.getSample (1, i), -0.25f + bellGain * right[(size_t) (start + i)], 1e-6f) << what << " " << i;
+        }
+    };
+
+    auto expectPassThrough = [] (const juce::AudioBuffer<float>& out, int from, const char* what)
+    {
+        for (int i = from; i < out.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (out.getSample (0, i), 0.25f) << what << " " << i;
+            ASSERT_EQ (out.getSample (1, i), -0.25f) << what << " " << i;
+        }
+    };
+
+    p.triggerBell();
+    auto first = constantBuffer (64, 0.25f, -0.25f);
+    process (first);
+    expectBell (first, 0, 64, "first block");
+    EXPECT_TRUE (bell.playing.load());
+    EXPECT_EQ (bell.playPosition, 64);
+
+    // The last 36 samples, then the input alone.
+    auto second = constantBuffer (64, 0.25f, -0.25f);
+    process (second);
+    expectBell (second, 64, 36, "second block");
+    expectPassThrough (second, 36, "second block");
+    EXPECT_FALSE (bell.playing.load());
+    EXPECT_EQ (bell.playPosition, 0);
+
+    auto third = constantBuffer (64, 0.25f, -0.25f);
+    process (third);
+    expectPassThrough (third, 0, "third block");
+
+    // Triggered again after its end, and again while it sounds: each time it
+    // starts over from its first sample.
+    p.triggerBell();
+    auto fourth = constantBuffer (40, 0.25f, -0.25f);
+    process (fourth);
+    expectBell (fourth, 0, 40, "retriggered after its end");
+    EXPECT_EQ (bell.playPosition, 40);
+
+    p.triggerBell();
+    auto fifth = constantBuffer (40, 0.25f, -0.25f);
+    process (fifth);
+    expectBell (fifth, 0, 40, "retriggered while sounding");
+    EXPECT_EQ (bell.playPosition, 40);
+    EXPECT_TRUE (bell.playing.load());
 }
 
 TEST_F (CallbackFixture, PadMixIsBoostedClippedThenAddedWithoutClippingTheSum)
