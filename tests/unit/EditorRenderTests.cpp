@@ -391,6 +391,38 @@ TEST_P (EditorRender, MissingBackgroundFallsBackToThePlainFill)
     }
 }
 
+TEST (EditorResize, AResizedWindowDrawsLikeANewOneOfThatSize)
+{
+    // The background, the logo and the pad faces are each resampled once per
+    // size; a window that has been drawn at another size must not keep them.
+    // Shown mid-analysis with a lit pad, so the logo and a pressed face are drawn.
+    editor_test::PreparedProcessor audio;
+    const auto prepare = [&audio] (VorniqueAudioProcessorEditor& e)
+    {
+        EditorAccess::checker (e).startAnalysis (&audio.processor.inputPeak, &audio.processor.inputRms,
+                                                 &audio.processor.hostBpm, &audio.processor.hostSampleRate);
+        EditorAccess::pad (e, 0).isLit = true;
+    };
+
+    VorniqueAudioProcessorEditor resizedEditor (audio.processor);
+    prepare (resizedEditor);
+    renderRegion (resizedEditor, juce::RectangleList<int> (resizedEditor.getLocalBounds()));
+
+    for (auto size : { Size { 750, 500 }, Size { 1500, 1000 }, Size { 375, 250 }, Size { 1050, 700 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        resizedEditor.setSize (size.width, size.height);
+        const auto resized = renderRegion (resizedEditor, juce::RectangleList<int> (resizedEditor.getLocalBounds()));
+
+        VorniqueAudioProcessorEditor newEditor (audio.processor);
+        prepare (newEditor);
+        newEditor.setSize (size.width, size.height);
+        const auto fresh = renderRegion (newEditor, juce::RectangleList<int> (newEditor.getLocalBounds()));
+
+        EXPECT_EQ (countChangedInside (fresh, resized, juce::RectangleList<int> (fresh.getBounds())), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (EditorSizes, EditorRender, ::testing::Values (Size { 1050, 700 }, Size { 1500, 1000 }));
 INSTANTIATE_TEST_SUITE_P (EditorSizes, EditorPartialRepaint,
                           ::testing::Values (Size { 375, 250 }, Size { 750, 500 }, Size { 1050, 700 }, Size { 1500, 1000 }));
