@@ -532,13 +532,10 @@ TEST (Mpg123AudioFormat, MonoMpeg2FileDecodesAsOneChannelAndFillsTwo)
 
 TEST (Mpg123AudioFormat, TheProcessorsLoaderDecodesMpegAudioWithLibmpg123)
 {
-   #if JUCE_USE_MP3AUDIOFORMAT
-    GTEST_SKIP() << "JUCE's own MP3 decoder is compiled in, and registerBasicFormats() registers it "
-                    "ahead of libmpg123's format";
-   #endif
-
     // JUCE's decoder counts 1152 samples for every frame, so it would report
     // twice this MPEG-2 file's length; libmpg123 reports its 5 x 576 samples.
+    // (A build with JUCE_USE_MP3AUDIOFORMAT on would have registerBasicFormats()
+    // put JUCE's decoder first, and fail here.)
     SampleData sample;
     loadSampleFromMemory (sample, monoTone, (int) sizeof (monoTone));
     ASSERT_TRUE (sample.loaded);
