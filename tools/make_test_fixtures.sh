@@ -57,7 +57,7 @@ check() {
         if [ "$frame" -lt "$FRAMES_PER_PART" ]; then expected="fffbe4 4"; else expected="fffbe4 6"; fi
         header="$(od -An -tx1 -j $((frame * FRAME_BYTES)) -N 4 "$file" | tr -d ' \n')"
         if [ "${header:0:6} ${header:6:1}" != "$expected" ]; then
-            echo "$file: frame $frame has header $header, expected ${expected/ /} plus mode bits"
+            echo "$file: frame $frame has header $header, expected fffbe4 then ${expected#* }x"
             status=1
         fi
     done
