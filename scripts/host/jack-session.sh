@@ -48,6 +48,10 @@ jack_session_start() {
         -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
     watch_helper jackd $! "$log"
     wait_until 60 "the JACK server" jack_lsp_quiet || die
+
+    jack_session_query_errors="$(dirname "$log")/transport-query.log"
+    : >"$jack_session_query_errors"
+    add_log "the last query of the JACK transport" "$jack_session_query_errors"
 }
 
 jack_lsp_quiet() {
@@ -86,28 +90,28 @@ jack_session_connect() {
     done
 }
 
-# The transport's state and frame, e.g. "Rolling 96000".
-jack_transport_state() {
-    checked python3 "$jack_session_here/jack-transport-state.py"
+# The transport's frame, now.
+jack_transport_frame() {
+    local state
+    state=$(checked python3 "$jack_session_here/jack-transport-state.py") || return 1
+    echo "${state##* }"
+}
+
+# Conditions to wait for. A query that fails or takes long (the server is
+# busy, or waits for a client that has died, which the next round of the
+# wait names) counts as "not yet"; its error output is kept for the log.
+jack_transport_query() {
+    timeout 10 python3 "$jack_session_here/jack-transport-state.py" 2>"$jack_session_query_errors"
 }
 
 jack_transport_is_rolling() {
     local state
-    state=$(jack_transport_state) || die "the JACK transport's state is unknown"
-    [ "${state%% *}" = Rolling ]
-}
-
-# The transport's frame; the script ends if the server cannot say.
-jack_transport_frame() {
-    local state
-    state=$(jack_transport_state) || return 1
-    echo "${state##* }"
+    state=$(jack_transport_query) && [ "${state%% *}" = Rolling ]
 }
 
 jack_transport_is_past() {
-    local frame
-    frame=$(jack_transport_frame) || die "the JACK transport's frame is unknown"
-    [ "$frame" -ge "$1" ]
+    local state
+    state=$(jack_transport_query) && [ "${state##* }" -ge "$1" ]
 }
 
 # Starts the transport, which the players (jack-play -t) wait for, and waits

@@ -28,6 +28,7 @@ helper_names=()
 helper_pids=()
 helper_logs=()
 helper_watched=()
+helper_status=()   # the exit status, once a wait has collected it
 
 # Log files to show on a failure, besides the helpers' own.
 extra_log_names=()
@@ -38,6 +39,7 @@ watch_helper() {
     helper_pids+=("$2")
     helper_logs+=("$3")
     helper_watched+=(1)
+    helper_status+=("")
 }
 
 add_log() {
@@ -58,16 +60,23 @@ helper_has_ended() {
     ! kill -0 "$1" 2>/dev/null
 }
 
+# The exit status of helper number I, which has ended.
+collect_status() {
+    if [ -z "${helper_status[$1]}" ]; then
+        wait "${helper_pids[$1]}"
+        helper_status[$1]=$?
+    fi
+}
+
 # Fails, naming the first watched helper that is no longer running.
 check_helpers() {
-    local i status
+    local i
     for i in "${!helper_pids[@]}"; do
         [ "${helper_watched[$i]}" = 1 ] || continue
         if helper_has_ended "${helper_pids[$i]}"; then
-            wait "${helper_pids[$i]}"
-            status=$?
+            collect_status "$i"
             helper_watched[i]=0
-            echo "FAIL: ${helper_names[$i]} ended (status $status) while waiting for: $1"
+            echo "FAIL: ${helper_names[$i]} ended (status ${helper_status[$i]}) while waiting for: $1"
             return 1
         fi
     done
@@ -90,8 +99,9 @@ waited_us=0
 wait_since() {
     local start=$1 limit=$2 what=$3
     shift 3
-    while ! "$@"; do
+    while true; do
         check_helpers "$what" || return 1
+        "$@" && break
         if (( $(microseconds_now) - start > limit * 1000000 )); then
             echo "FAIL: gave up after $limit s waiting for: $what"
             return 1
@@ -108,15 +118,17 @@ wait_until() {
 
 # Waits for a helper to end by itself and expects status 0.
 wait_for_helper_exit() {
-    local limit=$1 name=$2 pid=$3 status
+    local limit=$1 name=$2 pid=$3 i
     unwatch_helper "$pid"
     wait_until "$limit" "$name to end" helper_has_ended "$pid" || return 1
-    wait "$pid"
-    status=$?
-    if [ $status -ne 0 ]; then
-        echo "FAIL: $name ended with status $status"
-        return 1
-    fi
+    for i in "${!helper_pids[@]}"; do
+        [ "${helper_pids[$i]}" = "$pid" ] || continue
+        collect_status "$i"
+        if [ "${helper_status[$i]}" -ne 0 ]; then
+            echo "FAIL: $name ended with status ${helper_status[$i]}"
+            return 1
+        fi
+    done
 }
 
 checked() {
@@ -136,8 +148,14 @@ checked() {
 
 show_logs() {
     local i
+    local state
     for i in "${!helper_pids[@]}"; do
-        echo "--- ${helper_names[$i]} (pid ${helper_pids[$i]}): ${helper_logs[$i]}"
+        state=running
+        if helper_has_ended "${helper_pids[$i]}"; then
+            collect_status "$i"
+            state="ended with status ${helper_status[$i]}"
+        fi
+        echo "--- ${helper_names[$i]} (pid ${helper_pids[$i]}, $state): ${helper_logs[$i]}"
         tail -n 30 "${helper_logs[$i]}" 2>&1
     done
     for i in "${!extra_logs[@]}"; do
@@ -170,5 +188,5 @@ stop_helpers() {
     for ((i = ${#helper_pids[@]} - 1; i >= 0; i--)); do
         stop_process "${helper_pids[$i]}"
     done
-    helper_names=() helper_pids=() helper_logs=() helper_watched=()
+    helper_names=() helper_pids=() helper_logs=() helper_watched=() helper_status=()
 }
