@@ -1,5 +1,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+# Saved states are parsed by expat, not by JUCE's XML reader.
+find_package(EXPAT REQUIRED)
 
 set(VORNIQUE_LV2_URI "urn:vornique:plugin:vornique")
 
@@ -27,7 +29,7 @@ target_sources(Vornique PRIVATE
     processor/VorniqueAudioProcessor.cpp
     processor/SampleLoading.cpp
     processor/Mpg123AudioFormat.cpp
-    processor/StateChecks.cpp
+    processor/StateXmlReader.cpp
     editor/VorniqueAudioProcessorEditor.cpp
     editor/SoundpadButton.cpp
     editor/ScaledImageCache.cpp
@@ -58,6 +60,7 @@ target_link_libraries(Vornique
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_basics
+        EXPAT::EXPAT
     PUBLIC
         VorniqueBinaryData
         PkgConfig::MPG123

@@ -1,13 +1,15 @@
 #include "VorniqueAudioProcessor.h"
 #include "VorniqueAudioProcessorEditor.h"
 #include "SampleLoading.h"
-#include "StateChecks.h"
+#include "StateXmlReader.h"
 
 #include <BinaryData.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -24,6 +26,95 @@ namespace
     bool isUsableHostRate (double rate) noexcept
     {
         return std::isfinite (rate) && rate > 0.0 && rate <= maxHostSampleRate;
+    }
+
+    /** JUCE reads a number's exponent into an int without a bound. An exponent
+        of up to six digits (after leading zeros) is safe and already far beyond
+        any float; anything longer is refused. */
+    bool hasReadableExponent (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+
+        while (! p.isEmpty())
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c != 'e' && c != 'E')
+                continue;
+
+            auto digits = p;
+
+            if (*digits == '+' || *digits == '-')
+                ++digits;
+
+            while (*digits == '0')
+                ++digits;
+
+            int count = 0;
+
+            while (digits.isDigit())
+            {
+                if (++count > 6)
+                    return false;
+
+                ++digits;
+            }
+        }
+
+        return true;
+    }
+
+    /** expat refuses an attribute written twice, but an attribute and its
+        "base64:" twin still become two properties of one name. */
+    bool hasRepeatedProperty (const juce::ValueTree& node, std::vector<const char*>& names)
+    {
+        // Identifiers are pooled, so one name is always one pointer: once the
+        // pointers are sorted, a repeat sits next to its twin.
+        names.clear();
+
+        for (int i = 0; i < node.getNumProperties(); ++i)
+            names.push_back (node.getPropertyName (i).getCharPointer().getAddress());
+
+        std::sort (names.begin(), names.end(), std::less<const char*>());
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto& child : node)
+            if (hasRepeatedProperty (child, names))
+                return true;
+
+        return false;
+    }
+
+    /** What well-formed XML can still hold that the value-tree state can't take. */
+    bool isRestorableStateTree (const juce::ValueTree& tree)
+    {
+        // JUCE keeps both copies of a repeated property: the parameter would take
+        // one value and the next save write the other.
+        std::vector<const char*> names;
+
+        if (hasRepeatedProperty (tree, names))
+            return false;
+
+        static const juce::Identifier valueProperty { "value" };
+
+        for (const auto& child : tree)
+        {
+            if (! child.hasProperty (valueProperty))
+                continue;
+
+            const auto& value = child.getProperty (valueProperty);
+
+            if (value.isString() && ! hasReadableExponent (value.toString()))
+                return false;
+
+            // A NaN level would reach the gain and could not be saved again.
+            if (std::isnan ((double) value))
+                return false;
+        }
+
+        return true;
     }
 }
 
@@ -301,9 +392,9 @@ void VorniqueAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const void* data, int sizeInBytes)
 {
-    // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary.
-    // JUCE's reader trusts its text, so the text is first checked on a copy of
-    // the host's bytes; every chunk JUCE writes passes.
+    // JUCE's binary XML chunk, read with the same checks as getXmlFromBinary;
+    // the text is then parsed by expat straight from the host's bytes, so
+    // JUCE's own XML reader never sees it.
     constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
     constexpr int headerSize = 8;
 
@@ -326,10 +417,7 @@ std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const 
     const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
     const auto textLength = terminator != nullptr ? (size_t) (terminator - text) : available;
 
-    if (! isStrictUtf8 (text, textLength) || ! isWellFormedStateText (text, textLength))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) textLength));
+    return parseStateXml (text, textLength);
 }
 
 void VorniqueAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,4 +1,4 @@
-#include "VorniqueAudioProcessor.h"
+#include "ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -179,16 +179,45 @@ TEST (SavedState, RootTagInAnotherLetterCaseIsAcceptedAndKept)
 
 TEST (SavedState, RestoredLevelReachesTheAudioCallback)
 {
+    // Pad 1 holds a constant signal, so each block's pad-mix RMS is that
+    // constant times the level's gain and the +9 dB boost.
+    constexpr int blockSize = 64;
+    constexpr float padSignal = 0.01f;
+    const float boost = juce::Decibels::decibelsToGain (9.0f);
+
     VorniqueAudioProcessor p;
-    restore (p, chunkFor (withValue ("-100.0")));
-    EXPECT_EQ (level (p), -100.0f);
-    EXPECT_FLOAT_EQ (p.parameters.getParameter ("level")->getValue(), 0.0f);
+    p.setRateAndBufferSizeDetails (48000.0, blockSize);
+    VorniqueProcessorTestAccess::silenceAllVoices (p, 16);
+    VorniqueProcessorTestAccess::loadVoice (VorniqueProcessorTestAccess::padVoice (p, 0),
+                                            std::vector<std::vector<float>> (2, std::vector<float> (10 * blockSize, padSignal)));
+    p.triggerPad (0);
+
+    struct Case { const char* value; float db; };
+    const Case cases[] = { { "-20.0", -20.0f }, { "0.0", 0.0f }, { "-100.0", -100.0f }, { "-6.5", -6.5f } };
+
+    juce::MidiBuffer midi;
+
+    // One voice playing on through restores: each takes effect at the next block.
+    for (const auto& c : cases)
+    {
+        restore (p, chunkFor (withValue (c.value)));
+        ASSERT_EQ (level (p), c.db) << c.value;
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        p.processBlock (buffer, midi);
+
+        const float expected = padSignal * juce::Decibels::decibelsToGain (c.db) * boost;
+        EXPECT_NEAR (p.padMixRms.load(), expected, 1.0e-6f) << c.value;
+        EXPECT_NEAR (buffer.getSample (1, blockSize - 1), expected, 1.0e-6f) << c.value;
+    }
 }
 
-// Texts JUCE's own reader mishandles (reads past its string, stalls, recurses
-// without bound, or yields a level that can't be saved), beside the variants
-// of well-formed text that must still restore.
-TEST (SavedState, OnlyTextTheReaderHandlesSafelyIsRestored)
+// What a restore takes: well-formed XML in UTF-8 with no document type, nested
+// no deeper than 32 levels, whose tree holds each property once and a level
+// JUCE can read as a number. Beside the refusals, the variants of well-formed
+// text that must still restore.
+TEST (SavedState, OnlyWellFormedTextWithAReadableTreeIsRestored)
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
     const auto param = [] (const std::string& attributes) { return "<PARAM id=\"level\" " + attributes + "/>"; };
@@ -198,11 +227,13 @@ TEST (SavedState, OnlyTextTheReaderHandlesSafelyIsRestored)
     };
     const auto level3 = param ("value=\"3.0\"");
     const auto note = [&] (const std::string& text) { return root (level3, " note=\"" + text + "\""); };
-
-    const int deep = 200000;
-    std::string deeplyNested;
-    for (int i = 0; i < deep; ++i)   deeplyNested += "<a>";
-    for (int i = 0; i < deep; ++i)   deeplyNested += "</a>";
+    const auto nested = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)   text += "<a>";
+        for (int i = 0; i < depth; ++i)   text += "</a>";
+        return text;
+    };
 
     // An attribute whose name starts "base64:" holds a binary value of that name.
     const auto base64 = juce::MemoryBlock ("abc", 3).toBase64Encoding().toStdString();
@@ -212,6 +243,7 @@ TEST (SavedState, OnlyTextTheReaderHandlesSafelyIsRestored)
         // UTF-8
         { "two-byte character",               note ("\xc3\xa9"),                           true },
         { "largest code point",               note ("\xf4\x8f\xbf\xbf"),                   true },
+        { "UTF-8 byte-order mark",            "\xef\xbb\xbf" + root (level3),              true },
         { "lead byte before a quote",         note ("\xc7"),                               false },
         { "lead byte before the tag's end",   root (level3 + "<s></\xc7>"),                false },
         { "stray continuation byte",          note ("\x80"),                               false },
@@ -219,23 +251,39 @@ TEST (SavedState, OnlyTextTheReaderHandlesSafelyIsRestored)
         { "overlong three-byte",              note ("\xe0\x80\xaf"),                       false },
         { "surrogate",                        note ("\xed\xa0\x80"),                       false },
         { "beyond U+10FFFF",                  note ("\xf4\x90\x80\x80"),                   false },
+        { "non-character U+FFFE",             note ("\xef\xbf\xbe"),                       false },
+        { "control character",                note ("\x01"),                               false },
+        { "UTF-16 byte-order mark",           "\xff\xfe" + root (level3),                  false },
+        // the declared encoding is not followed: the text is UTF-8
+        { "Latin-1 declared, UTF-8 given",    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Parameters note=\"\xc3\xa9\">" + level3 + "</Parameters>", true },
+        { "Latin-1 declared and given",       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Parameters note=\"\xe9\">" + level3 + "</Parameters>", false },
         // structure
         { "no declaration",                   "<Parameters>" + level3 + "</Parameters>",   true },
         { "pretty-printed",                   declaration + "\n<Parameters>\n  " + level3 + "\n</Parameters>\n", true },
         { "comment around and inside",        "<!-- saved --><Parameters><!-- x -->" + level3 + "</Parameters><!-- end -->", true },
+        { "instruction then text inside",     root ("<?x?>a" + level3),                    true },
+        { "text and CDATA inside",            root ("text<![CDATA[<&>]]>" + level3 + "more"), true },
+        { "nested 32 levels deep",            root (level3 + nested (31)),                 true },
+        { "nested 33 levels deep",            root (level3 + nested (32)),                 false },
+        { "nested far too deep",              root (level3 + nested (200000)),             false },
+        { "declaration after a space",        " " + root (level3),                         false },
+        { "document type",                    declaration + "<!DOCTYPE Parameters>" + root (level3).substr (declaration.size()), false },
+        { "document type with an entity",     declaration + "<!DOCTYPE Parameters [<!ENTITY v \"3.0\">]><Parameters>"
+                                                  + param ("value=\"&v;\"") + "</Parameters>", false },
+        { "mismatched end tag",               declaration + "<Parameters>" + level3 + "</Parameter>", false },
+        { "end tag in another letter case",   declaration + "<Parameters>" + level3 + "</parameters>", false },
+        { "text after the element",           root (level3) + "junk",                      false },
+        // attributes and references
         { "single quotes",                    root (param ("value='3.0'")),                true },
         { "character references",             root (param ("value=\"&#51;&#x2E;0\"")),     true },
         { "escaped text in another node",     root (level3 + "<note text=\"&lt;&amp;&gt;&quot;&apos;\"/>"), true },
-        { "instruction then text inside",     root ("<?x?>a" + level3),                    false },
-        { "instruction inside",               root ("<?x?>" + level3),                     false },
+        { "no space between attributes",      root ("<PARAM id=\"level\"value=\"3.0\"/>"), false },
         { "reference cut at the end",         declaration + "<Parameters>" + level3 + "&#x", false },
         { "reference to NUL",                 root (level3, " note=\"&#0;\""),              false },
         { "reference to a surrogate",         root (level3, " note=\"&#xD800;\""),          false },
+        { "hex reference with a capital X",   root (level3, " note=\"&#X41;\""),            false },
         { "unknown entity",                   root (level3, " note=\"&nbsp;\""),            false },
-        { "document type",                    declaration + "<!DOCTYPE Parameters>" + root (level3).substr (declaration.size()), false },
-        { "mismatched end tag",               declaration + "<Parameters>" + level3 + "</Parameter>", false },
-        { "text after the element",           root (level3) + "junk",                      false },
-        { "nested far too deep",              root (level3 + deeplyNested),                false },
+        { "entity in capitals",               root (level3, " note=\"&AMP;\""),             false },
         // the level's value
         { "value repeated",                   root (param ("value=\"3.0\" value=\"-20.0\"")), false },
         { "value repeated as base64",         root (param ("value=\"3.0\" base64:value=\"" + base64 + "\"")), false },
