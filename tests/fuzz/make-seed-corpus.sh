@@ -34,6 +34,8 @@ unterminated "$(tree 3.0)"                               > "$out/no-final-zero"
 chunk "$(tree 3.0)" $(( 0x7fff00ff ))                    > "$out/length-longer-than-data"
 chunk "$decl <Parameters/>"                              > "$out/no-level-child"
 chunk "$(tree 50.0)"                                     > "$out/value-above-range"
+chunk "$decl <Parameters><?x?>a<![CDATA[<&>]]><!-- c --><PARAM id='level' value=\"&#51;.0\"/></Parameters>" \
+                                                         > "$out/instruction-cdata-reference"
 
 # Refused by the reader.
 : > "$out/empty"
@@ -45,3 +47,7 @@ chunk "$(tree 3.0)" -95                                  > "$out/length-negative
 chunk "$decl <Parameters><PARAM id=\"level\" value=\"3.0\"" > "$out/malformed-xml"
 chunk "$(tree 3.0 State)"                                > "$out/other-root-tag"
 chunk "$(tree 3.0)" 60                                   > "$out/length-cuts-element"
+chunk "$decl <!DOCTYPE Parameters [<!ENTITY v \"3.0\">]><Parameters><PARAM id=\"level\" value=\"&v;\"/></Parameters>" \
+                                                         > "$out/document-type-entity"
+chunk "$decl <Parameters>$(printf '<a>%.0s' {1..32})$(printf '</a>%.0s' {1..32})</Parameters>" \
+                                                         > "$out/nested-33-levels"
