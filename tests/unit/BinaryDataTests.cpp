@@ -186,16 +186,3 @@ TEST (BinaryDataTable, SoundsAreBareMpeg1Layer3FramesAt48k320)
         EXPECT_EQ (firstFrame.find ("Info"), std::string::npos) << id;
     }
 }
-
-TEST (BinaryDataTable, FontIsInterExtraBoldItalic)
-{
-    int size = 0;
-    const auto* data = BinaryData::getNamedResource ("Inter_ExtraBoldItalic_ttf", size);
-    ASSERT_NE (data, nullptr);
-
-    const auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-    ASSERT_NE (typeface, nullptr);
-    EXPECT_EQ (typeface->getName(), "Inter");
-    EXPECT_TRUE (typeface->getStyle().containsIgnoreCase ("Italic")) << typeface->getStyle();
-    EXPECT_TRUE (typeface->getStyle().removeCharacters (" -").containsIgnoreCase ("ExtraBold")) << typeface->getStyle();
-}

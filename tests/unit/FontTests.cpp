@@ -137,6 +137,8 @@ TEST (EmbeddedFont, JuceLoadsItWithGlyphsForTheOkLabel)
     const auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "Inter");
+    EXPECT_TRUE (typeface->getStyle().containsIgnoreCase ("Italic")) << typeface->getStyle();
+    EXPECT_TRUE (typeface->getStyle().removeCharacters (" -").containsIgnoreCase ("ExtraBold")) << typeface->getStyle();
 
     for (auto c : { 'O', 'K' })
     {
