@@ -183,20 +183,37 @@ if [ "$shot_width" != "$WIDTH" ] || [ "$shot_height" != "$HEIGHT" ]; then
 fi
 
 #------------------------------------------------------------------------------
-# Pad 3 (HORN), at (368, 269, 132, 118) in the default layout: its sound is
-# one of the longest (3.8 s), so the screenshots have time to catch its lamp,
-# top right of the pad, which glows orange while the sound plays.
+# Pad 3 (HORN), at (368, 269, 132, 118) in the default layout. Its lamp, top
+# right of the pad, glows orange while its sound (3.8 s, one of the longest)
+# plays. A sanitizer build on a loaded machine can take seconds to paint, so
+# while the lamp is not seen lit the pad is clicked again every 3 s of audio,
+# which restarts its sound before it ends: the lamp must light while it plays.
 lamp_idle=$(warmth 01-idle 475 280 10 10) || die
+pad_clicks=0
+click_pad() {
+    last_pad_frame=$(jack_transport_frame) || die
+    # Once the pointer is on the pad, a click is enough: xdotool's
+    # "mousemove --sync" to where the pointer already is waits for a motion
+    # that never comes.
+    if [ $pad_clicks -eq 0 ]; then
+        click_editor 434 328 || die
+    else
+        checked xdotool click 1 || die
+    fi
+    pad_clicks=$((pad_clicks + 1))
+}
 pad_lit() {
     lamp_lit=$(shot 02-pad-3-playing && warmth 02-pad-3-playing 475 280 10 10) || die
-    [ "$lamp_lit" -gt $((lamp_idle + 20)) ]
+    [ "$lamp_lit" -gt $((lamp_idle + 20)) ] && return 0
+    jack_transport_is_past $((last_pad_frame + 3 * rate)) && click_pad
+    return 1
 }
 
-pad_frame=$(jack_transport_frame) || die
-click_editor 434 328 || die
-wait_until 30 "pad 3 lit" pad_lit || die "pad 3 does not light up when clicked"
+click_pad
+pad_frame=$last_pad_frame
+wait_until 60 "pad 3 lit" pad_lit || die "pad 3 does not light up while its sound plays"
 lit_frame=$(jack_transport_frame) || die
-echo "pad 3 lamp warmth: $lamp_idle idle, $lamp_lit playing"
+echo "pad 3 lamp warmth: $lamp_idle idle, $lamp_lit playing; pad clicked $pad_clicks time(s)"
 
 #------------------------------------------------------------------------------
 # The analyse button, at (584, 594, 185, 61). The overlay darkens the window
