@@ -139,25 +139,6 @@ namespace
         return count;
     }
 
-    /** Where an area's brightness centres, in pixel coordinates: each pixel
-        weighted by its brightness times its opacity, at its middle. */
-    juce::Point<double> brightnessCentre (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        double total = 0.0, sumX = 0.0, sumY = 0.0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = image.getPixelAt (x, y);
-                const double weight = c.getFloatAlpha() * (c.getRed() + c.getGreen() + c.getBlue());
-                total += weight;
-                sumX += weight * (x + 0.5);
-                sumY += weight * (y + 0.5);
-            }
-
-        return { sumX / total, sumY / total };
-    }
-
     struct Size { int width, height; };
 
     void PrintTo (const Size& s, std::ostream* os)   { *os << s.width << " x " << s.height; }
@@ -350,33 +331,34 @@ TEST_P (EditorPartialRepaint, AnyRegionShowsWhatAWholePaintShowsThere)
     checkEveryRegion ("idle, after OK");
 }
 
-TEST_P (EditorRender, LogoLiesWhereItsAreaFallsBetweenPixels)
+TEST_P (EditorRender, LogoIsDrawnAtItsExactAreaBetweenPixels)
 {
     // Over a black background the veil stays black, so the logo is all there is
-    // to see at the top of the window, and where its brightness centres shows
-    // where it was drawn, to a small fraction of a pixel. At 1050 pixels its area
-    // starts at (75.824, 29.4), at 1500 at (108.32, 42): laid on whole pixels it
-    // would move by 0.18 to 0.45 of one.
+    // to see at the top of the window. It must look as the picture drawn straight
+    // into its area does: at 1050 pixels that area starts at (75.824, 29.4), at
+    // 1500 at (108.32, 42); moved onto whole pixels, or resampled twice, its
+    // edges would come out visibly different.
     EditorAccess::backgroundImage (editor) = juce::Image (juce::Image::RGB, 1500, 1000, true);
     audio.runBlock (0.5f);
     clickAt (editor, centreOf (EditorAccess::analyseButton (editor)));
     ASSERT_EQ (checker().state, State::analysing);
-    const auto image = snapshot ("7_logo_over_black");
+    const auto image = renderRegion (editor, juce::RectangleList<int> (editor.getLocalBounds()));
 
     int size = 0;
     const auto* data = BinaryData::getNamedResource ("logo_png", size);
     const auto logoImage = juce::ImageFileFormat::loadFrom (data, (size_t) size);
     ASSERT_TRUE (logoImage.isValid());
 
-    const auto area = juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                          .appliedTo (logoImage.getBounds().toFloat(), logo) * ((float) editor.getWidth() / 750.0f);
-    const auto inImage = brightnessCentre (logoImage, logoImage.getBounds());
-    const juce::Point<double> expected { area.getX() + inImage.x * area.getWidth() / logoImage.getWidth(),
-                                         area.getY() + inImage.y * area.getHeight() / logoImage.getHeight() };
-    const auto measured = brightnessCentre (image, area.getSmallestIntegerContainer().expanded (3));
+    juce::Image expected (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (expected);
+        g.fillAll (juce::Colours::black);
+        g.addTransform (juce::AffineTransform::scale ((float) editor.getWidth() / 750.0f));
+        g.drawImage (logoImage, logo, juce::RectanglePlacement::centred);
+    }
 
-    EXPECT_NEAR (measured.x, expected.x, 0.1);
-    EXPECT_NEAR (measured.y, expected.y, 0.1);
+    ASSERT_GT (countPixels (expected, px (logo), [] (juce::Colour c) { return c.getBrightness() > 0.5f; }), 1000);
+    EXPECT_EQ (countChangedInside (expected, image, juce::RectangleList<int> (px (logo).expanded (3))), 0);
 }
 
 TEST_P (EditorRender, MissingBackgroundFallsBackToThePlainFill)
