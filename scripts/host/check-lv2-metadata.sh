@@ -35,6 +35,10 @@ fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Text is searched through here-strings, not piped from printf: with pipefail,
+# a grep -q that ends at its first match before printf has written the rest
+# (outputs longer than 4 KB) fails the pipeline by chance.
+
 #------------------------------------------------------------------------------
 # 1. Validation against the LV2 vocabularies.
 #
@@ -80,7 +84,7 @@ else
     echo "ok: sord_validate: no errors beyond JUCE's own $known_seen known statements"
 fi
 
-if ! printf '%s\n' "$validation" | grep -qE '^Found [0-9]+ errors? among [0-9]+ files'; then
+if ! grep -qE '^Found [0-9]+ errors? among [0-9]+ files' <<<"$validation"; then
     # sord_validate ends every complete run with this summary.
     fail "sord_validate did not finish: $validation"
 fi
@@ -91,13 +95,13 @@ lv2_dir=$(cd "$bundle/.." && pwd)
 info=$(LV2_PATH="$lv2_dir" lv2info "$uri" 2>&1)
 status=$?
 
-if [ $status -ne 0 ] || ! printf '%s\n' "$info" | grep -qxF "$uri"; then
+if [ $status -ne 0 ] || ! grep -qxF "$uri" <<<"$info"; then
     fail "lv2info does not find $uri in $lv2_dir: $info"
 else
     echo "ok: lv2info finds $uri"
-    printf '%s\n' "$info" | grep -qE '^[[:space:]]+Name:[[:space:]]+Vornique$' \
+    grep -qE '^[[:space:]]+Name:[[:space:]]+Vornique$' <<<"$info" \
         || fail "lv2info shows no name \"Vornique\""
-    printf '%s\n' "$info" | grep -qE "^[[:space:]]+Bundle:[[:space:]]+file://$(cd "$bundle" && pwd)/\$" \
+    grep -qE "^[[:space:]]+Bundle:[[:space:]]+file://$(cd "$bundle" && pwd)/\$" <<<"$info" \
         || fail "lv2info took the plug-in from another bundle than $bundle"
 
     # Each port as "index symbol direction kind", e.g. "0 audio_in_1 InputPort AudioPort".
@@ -119,10 +123,10 @@ else
         echo "ok: lv2info lists the stereo input (audio_in_1, audio_in_2) and the stereo output (audio_out_1, audio_out_2)"
     fi
 
-    if printf '%s\n' "$ports" | grep -q 'midi'; then
+    if grep -q 'midi' <<<"$ports"; then
         fail "a port carries MIDI"
     fi
-    if printf '%s\n' "$info" | grep -q 'midi#MidiEvent'; then
+    if grep -q 'midi#MidiEvent' <<<"$info"; then
         fail "the plug-in declares MIDI events"
     fi
 
@@ -137,7 +141,7 @@ triples=$(for f in "$bundle"/*.ttl; do sordi -i turtle -o ntriples "$f" "file://
 
 expect_triple() {
     local description=$1 pattern=$2
-    if printf '%s\n' "$triples" | grep -qE "$pattern"; then
+    if grep -qE "$pattern" <<<"$triples"; then
         echo "ok: level control: $description"
     else
         fail "level control: $description"
@@ -165,7 +169,7 @@ expect_triple 'is readable by the host' \
 
 # The editor can be resized, which JUCE's wrapper writes as the UI's optional
 # feature ui:resize (a fixed-size editor gets ui:noUserResize instead).
-if printf '%s\n' "$triples" | grep -qE "^$(q "<$uri:UI>") $(q "${lv2core}optionalFeature>") <http://lv2plug.in/ns/extensions/ui#resize> \.$"; then
+if grep -qE "^$(q "<$uri:UI>") $(q "${lv2core}optionalFeature>") <http://lv2plug.in/ns/extensions/ui#resize> \.$" <<<"$triples"; then
     echo "ok: the UI offers to be resized"
 else
     fail "the UI does not declare ui:resize: the editor is not resizable"

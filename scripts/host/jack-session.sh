@@ -62,7 +62,7 @@ jack_ports_exist() {
     local ports port
     ports=$(jack_lsp 2>/dev/null) || return 1
     for port in "$@"; do
-        printf '%s\n' "$ports" | grep -qxF "$port" || return 1
+        grep -qxF "$port" <<<"$ports" || return 1
     done
 }
 
@@ -77,9 +77,11 @@ jack_session_wait_for_ports() {
     return 1
 }
 
-# Whether port A is connected to port B.
+# Whether port A is connected to port B. (A here-string, not a pipe: with
+# pipefail, grep -q ending before its writer has written all would fail.)
 jack_connected() {
-    jack_lsp -c "$1" 2>/dev/null | grep -qxF "   $2"
+    local connections
+    connections=$(jack_lsp -c "$1" 2>/dev/null) && grep -qxF "   $2" <<<"$connections"
 }
 
 # jack_session_connect FROM TO...: connects each pair of ports.
