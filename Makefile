@@ -96,7 +96,8 @@ install: build
 
 # --- AddressSanitizer + UndefinedBehaviorSanitizer, and the fuzzer ----------
 # One clang build serves both: every file carries libFuzzer's coverage
-# instrumentation, so the fuzzer is guided inside JUCE's XML reader too.
+# instrumentation, so the fuzzer is guided inside the state reader and JUCE's
+# value-tree code too.
 
 $(ASAN_DIR)/CMakeCache.txt:
 	@scripts/bootstrap.sh
