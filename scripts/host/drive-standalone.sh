@@ -269,9 +269,11 @@ wait_for_helper_exit 60 jack-record $recorder || die
 #------------------------------------------------------------------------------
 # Close the window with its close button, as a user does, and expect the app
 # to save its settings and end by itself.
+# (The wait counts from the click: xdotool may return after the app ended.)
+close_click=$(microseconds_now)
 checked xdotool mousemove --sync $((X + WIDTH - border - title / 2 - 2)) $((Y + border + title / 2)) click 1 \
     || die
-wait_for_helper_exit 60 "the app" $app_pid || die "the app did not quit cleanly after its close button"
+wait_for_helper_exit 60 "the app" $app_pid "$close_click" || die "the app did not quit cleanly after its close button"
 echo "the app quit cleanly after its close button"
 
 grep -q 'name="filterState"' "$work/home/.config/Vornique.settings" \

@@ -116,11 +116,13 @@ wait_until() {
     wait_since "$(microseconds_now)" "$@"
 }
 
-# Waits for a helper to end by itself and expects status 0.
+# wait_for_helper_exit SECONDS NAME PID [START_MICROSECONDS]: waits for a
+# helper to end by itself (counting from START, when given) and expects
+# status 0.
 wait_for_helper_exit() {
-    local limit=$1 name=$2 pid=$3 i
+    local limit=$1 name=$2 pid=$3 start=${4:-$(microseconds_now)} i
     unwatch_helper "$pid"
-    wait_until "$limit" "$name to end" helper_has_ended "$pid" || return 1
+    wait_since "$start" "$limit" "$name to end" helper_has_ended "$pid" || return 1
     for i in "${!helper_pids[@]}"; do
         [ "${helper_pids[$i]}" = "$pid" ] || continue
         collect_status "$i"
