@@ -94,15 +94,18 @@ watch_helper "the app" $app_pid "$work/app.log"
 jack_session_wait_for_ports 120 "the app's ports" Vornique:in_1 Vornique:in_2 Vornique:out_1 Vornique:out_2 \
     || die
 
-# The window, once it has taken its size (it is mapped small first).
+# The window, once it has taken its size (it is mapped small first, and may
+# grow in more than one step): the same full size seen twice in a row.
 window=""
+last_geometry=""
 window_at_full_size() {
     window=$(xdotool search --onlyvisible --name '^Vornique$' 2>/dev/null | head -n1)
     [ -n "$window" ] || return 1
-    local geometry
+    local geometry previous=$last_geometry
     geometry=$(checked xdotool getwindowgeometry --shell "$window") || die
+    last_geometry=$geometry
     eval "$geometry"
-    [ "$WIDTH" -ge 1050 ] && [ "$HEIGHT" -ge 700 ]
+    [ "$WIDTH" -ge 1050 ] && [ "$HEIGHT" -ge 700 ] && [ "$geometry" = "$previous" ]
 }
 wait_until 120 "the window at its full size" window_at_full_size || die "the app shows no window called Vornique"
 

@@ -84,19 +84,34 @@ jack_connected() {
     connections=$(jack_lsp -c "$1" 2>/dev/null) && grep -qxF "   $2" <<<"$connections"
 }
 
-# jack_session_connect FROM TO...: connects each pair of ports.
+# jack_session_connect FROM TO...: connects each pair of ports. On a busy
+# machine a client can fail to reach the server now and then, so each pair is
+# tried again until it shows as connected, up to a deadline.
 jack_session_connect() {
     while [ $# -ge 2 ]; do
-        checked jack_connect "$1" "$2" || return 1
+        wait_until 30 "$1 connected to $2" jack_try_connect "$1" "$2" || return 1
         shift 2
     done
 }
 
-# The transport's frame, now.
+jack_try_connect() {
+    jack_connected "$1" "$2" && return 0
+    jack_connect "$1" "$2" 2>>"$jack_session_query_errors"
+    jack_connected "$1" "$2"
+}
+
+# The transport's frame, now. A query client that cannot reach a busy server
+# is asked again, until the deadline; the wait goes to stderr, since the frame
+# is the output.
 jack_transport_frame() {
+    wait_until 30 "an answer from the JACK transport" jack_transport_read >&2 || return 1
+    echo "${jack_transport_state##* }"
+}
+
+jack_transport_read() {
     local state
-    state=$(checked python3 "$jack_session_here/jack-transport-state.py") || return 1
-    echo "${state##* }"
+    state=$(jack_transport_query) || return 1
+    jack_transport_state=$state
 }
 
 # Conditions to wait for. A query that fails or takes long (the server is
