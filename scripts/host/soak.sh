@@ -73,6 +73,7 @@ summarise() {
         /^Skip regular expression found/ || /^SKIP: / { skipped = 1; next }
         /^waited [0-9.]+ s for: / {
             step = $0; sub(/^waited [0-9.]+ s for: /, "", step)
+            gsub(/jack-record-[0-9]+/, "jack-record", step)   # the recorder is named after its process
             key = test ": " step
             if (!(key in wait_max)) { keys[++key_count] = key; wait_max[key] = 0 }
             if ($2 + 0 > wait_max[key]) wait_max[key] = $2 + 0
@@ -88,9 +89,9 @@ summarise() {
                        runs[t], failures[t], skips[t], longest[t], t
             }
             printf "all: %d runs of %d tests, %d failed, %d skipped\n", total, test_count, failed_total, skipped_total
-            print "longest wait of each step, over its runs:"
+            print "longest wait of each step, over all the times it was waited for:"
             for (i = 1; i <= key_count; i++)
-                printf "  %7.2f s (%3d runs) %s\n", wait_max[keys[i]], wait_count[keys[i]], keys[i]
+                printf "  %7.2f s (%3d times) %s\n", wait_max[keys[i]], wait_count[keys[i]], keys[i]
         }' "$1"
 }
 
