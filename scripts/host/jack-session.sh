@@ -132,8 +132,14 @@ jack_transport_is_past() {
 }
 
 # Starts the transport, which the players (jack-play -t) wait for, and waits
-# until it rolls.
+# until it rolls. Like a connection, the command is sent again while the
+# transport does not roll: its client may not have reached a busy server.
 jack_session_play() {
-    checked jack_transport <<<play >/dev/null || return 1
-    wait_until 60 "the JACK transport rolling" jack_transport_is_rolling
+    wait_until 60 "the JACK transport rolling" jack_try_play
+}
+
+jack_try_play() {
+    jack_transport_is_rolling && return 0
+    jack_transport <<<play >/dev/null 2>>"$jack_session_query_errors"
+    jack_transport_is_rolling
 }
