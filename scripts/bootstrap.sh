@@ -26,7 +26,7 @@ PACKAGES=(
   lv2-dev sordi lilv-utils sox
   clang libclang-rt-14-dev
   libjack-jackd2-dev libmpg123-dev libexpat1-dev
-  xvfb xdotool imagemagick x11-utils jackd2 jack-tools jalv stress-ng
+  xvfb xdotool imagemagick x11-utils jackd2 jalv stress-ng
 )
 
 log() { printf '[bootstrap] %s\n' "$*" >&2; }

@@ -4,34 +4,36 @@
 # real audio path, and keeps screenshots of what it shows:
 #  - a private Xvfb display (no window manager: the app draws its own title
 #    bar) and a private JACK server with the dummy driver (no sound card);
-#  - a file player (jack-play) plays a test signal made by sox into the app's
-#    input, selected in the app's own settings file (JACK, input from the
-#    player, input muting off), as a user would set it in its audio settings;
+#  - our JACK client (vornique-jack) plays a test signal made by sox into the
+#    app's input, selected in the app's own settings file (JACK, input from
+#    the player, input muting off), as a user would set it in its audio
+#    settings;
 #  - xdotool clicks pad 3, then the analyse button, then "OK" after the
 #    verdict, and finally the window's close button;
-#  - jack-record records the player and the app's output side by side, so
-#    that the script can check what the user hears: the input unchanged, then
-#    the pad's sound on top of it, then the bell when the verdict shows.
+#  - the same client records the player and the app's output side by side,
+#    so that the script can check what the user hears: the input unchanged,
+#    then the pad's sound on top of it, then the bell when the verdict shows.
 #
 # Every step waits for what it needs (the window, a lamp, the overlay, the
 # verdict), however long a busy machine takes. Times on the screen are
 # matched with times in the recording through the JACK transport's frame,
-# read at each step; the audio's own clock, not the wall clock.
+# read at each step; the audio's own clock, not the wall clock. The recording
+# is kept at the transport's frames, so a frame read is a frame recorded.
 #
-# Usage: drive-standalone.sh STANDALONE_APP SCREENSHOT_DIR
+# Usage: drive-standalone.sh STANDALONE_APP SCREENSHOT_DIR JACK_CLIENT
 # Exits 0 when every check holds, 1 on a failure, 77 when a tool is missing.
 set -uo pipefail
 
 app=${1:?standalone app}
 screens=${2:?screenshot directory}
+jack_client=${3:?vornique-jack program}
 
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=require-tools.sh
 source "$here/require-tools.sh"
-require_tools "xvfb, x11-utils, xdotool, imagemagick, jackd2, jack-tools, sox, python3" \
-    Xvfb xprop xdotool import convert identify jackd jack_lsp jack_connect jack_transport \
-    jack-play jack-record sox python3
+require_tools "xvfb, x11-utils, xdotool, imagemagick, jackd2, sox" \
+    Xvfb xprop xdotool import convert identify jackd sox
 
 # shellcheck source=steps.sh
 source "$here/steps.sh"
@@ -75,16 +77,15 @@ EOF
 # A sine on each side, different, at -12 dBFS: loud enough for the analysis,
 # far enough from full scale that the pads add audibly. Long enough for the
 # slowest run; the recording ends when the checks have what they need.
-checked sox -n -r $rate -c 2 -b 16 "$work/input.wav" synth 120 sine 440 sine 660 gain -12 \
-    || die "sox could not make the input"
+checked sox -n -r $rate -c 2 -b 32 -e floating-point -t f32 "$work/input.raw" \
+    synth 120 sine 440 sine 660 gain -12 || die "sox could not make the input"
 
 x_session_start "$work/xvfb.log"
-jack_session_start $rate $period "$work/jackd.log"
+jack_session_start $rate $period "$work" "$jack_client"
 
 # The player exists before the app, so that the app finds it as an input
 # device; it plays once the JACK transport rolls.
-jack-play -t -u -n player -b 262144 "$work/input.wav" >"$work/player.log" 2>&1 &
-watch_helper jack-play $! "$work/player.log"
+jack_session_player player 2 "$work/input.raw"
 jack_session_wait_for_ports 60 "the player's ports" player:out_1 player:out_2 || die
 
 HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
@@ -113,7 +114,7 @@ input_connected() {
     jack_connected Vornique:in_1 player:out_1 && jack_connected Vornique:in_2 player:out_2
 }
 wait_until 60 "the app's input connected to the player" input_connected \
-    || die "the app's input is not connected to the player: $(jack_lsp -c Vornique:in_1 Vornique:in_2)"
+    || die "the app's input is not connected to the player"
 
 #------------------------------------------------------------------------------
 # Where the plug-in's window sits inside the app's: JUCE's own title bar and
@@ -164,14 +165,11 @@ seconds_of_frames() { awk -v f="$1" -v r="$rate" 'BEGIN { printf "%.3f", f / r }
 
 #------------------------------------------------------------------------------
 # Record the player and the app side by side, then start the music. The
-# recorder names itself after its process.
-jack-record -n 4 -b 1048576 "$work/recorded.wav" >"$work/recorder.log" 2>&1 &
-recorder=$!
-watch_helper jack-record $recorder "$work/recorder.log"
-rec="jack-record-$recorder"
-jack_session_wait_for_ports 60 "the recorder's ports" $rec:in_1 $rec:in_2 $rec:in_3 $rec:in_4 || die
-jack_session_connect player:out_1 $rec:in_1 player:out_2 $rec:in_2 \
-    Vornique:out_1 $rec:in_3 Vornique:out_2 $rec:in_4 || die "could not connect the recorder"
+# recorder has room for the whole input; it is saved once the bell has rung.
+jack_session_recorder recorder 4 120
+jack_session_wait_for_ports 60 "the recorder's ports" recorder:in_1 recorder:in_2 recorder:in_3 recorder:in_4 || die
+jack_session_connect player:out_1 recorder:in_1 player:out_2 recorder:in_2 \
+    Vornique:out_1 recorder:in_3 Vornique:out_2 recorder:in_4 || die "could not connect the recorder"
 
 jack_session_play || die
 
@@ -189,12 +187,17 @@ fi
 # Pad 3 (HORN), at (368, 269, 132, 118) in the default layout. Its lamp, top
 # right of the pad, glows orange while its sound (3.8 s, one of the longest)
 # plays. A sanitizer build on a loaded machine can take seconds to paint, so
-# while the lamp is not seen lit the pad is clicked again every 3 s of audio,
-# which restarts its sound before it ends: the lamp must light while it plays.
+# while the lamp is not seen lit the pad is clicked again once 3 s of audio
+# have passed since the last click. A slow poll can make such a click land
+# after the sound has ended, so the audio checks below take every click into
+# account: the pad's sound is whatever changes the output from the first
+# click until the pad has gone quiet after the last one.
+pad_seconds=3.8
 lamp_idle=$(warmth 01-idle 475 280 10 10) || die
 pad_clicks=0
 click_pad() {
-    last_pad_frame=$(jack_transport_frame) || die
+    jack_transport_read
+    last_pad_frame=$transport_frame
     # Once the pointer is on the pad, a click is enough: xdotool's
     # "mousemove --sync" to where the pointer already is waits for a motion
     # that never comes.
@@ -215,8 +218,22 @@ pad_lit() {
 click_pad
 pad_frame=$last_pad_frame
 wait_until 60 "pad 3 lit" pad_lit || die "pad 3 does not light up while its sound plays"
-lit_frame=$(jack_transport_frame) || die
+jack_transport_read
+lit_frame=$transport_frame
 echo "pad 3 lamp warmth: $lamp_idle idle, $lamp_lit playing; pad clicked $pad_clicks time(s)"
+
+# The pad is done once its lamp is seen out and the last click's sound has
+# had time to end (with a second to spare), however late that click came.
+pad_quiet_frame=$(awk -v f="$last_pad_frame" -v s="$pad_seconds" -v r="$rate" 'BEGIN { printf "%d", f + (s + 1) * r }')
+pad_done() {
+    jack_transport_is_past "$pad_quiet_frame" || return 1
+    lamp_out=$(shot 02-pad-3-done && warmth 02-pad-3-done 475 280 10 10) || die
+    [ "$lamp_out" -le $((lamp_idle + 5)) ]
+}
+wait_until 60 "pad 3 done: its lamp out and its last sound over" pad_done \
+    || die "pad 3's lamp stays lit after its sound"
+jack_transport_read
+pad_done_frame=$transport_frame
 
 #------------------------------------------------------------------------------
 # The analyse button, at (584, 594, 185, 61). The overlay darkens the window
@@ -233,22 +250,24 @@ window_darkened() {
 # bell cannot have rung much before it.
 verdict_shown() {
     local frame ok_red
-    frame=$(jack_transport_frame) || die
+    jack_transport_read
+    frame=$transport_frame
     ok_red=$(shot 04-verdict && reddest 04-verdict 455 644 140 42) || die
     [ "$ok_red" -gt 50 ] && return 0
     frame_without_verdict=$frame
     return 1
 }
 
-analyse_frame=$(jack_transport_frame) || die
-frame_without_verdict=$analyse_frame
+jack_transport_read
+frame_without_verdict=$transport_frame
 analyse_click=$(microseconds_now)
 click_editor 676 624 || die
 wait_until 60 "the window darkened" window_darkened || die "the window is not darkened while the analysis runs"
 echo "brightness of the top right panel: $idle_level idle, $analysing_level analysing"
 
 wait_since "$analyse_click" 120 "the verdict and its OK, since the analyse click" verdict_shown || die
-verdict_frame=$(jack_transport_frame) || die
+jack_transport_read
+verdict_frame=$transport_frame
 
 # At normal speed the verdict comes 9.9 s after the click; a loaded machine
 # or a sanitizer build runs the app's timers late, never early.
@@ -263,11 +282,10 @@ click_editor 525 665 || die
 wait_until 60 "the window back to idle after OK" back_to_idle || die "the window stays dark after OK"
 echo "brightness of the top right panel after OK: $after_ok_level"
 
-# The bell rings with the verdict; record its first 2 s, then stop the
-# recorder, which writes its file whole on an interrupt.
+# The bell rings with the verdict; record its first 2 s, then save the
+# recording.
 wait_until 60 "2 s of the bell" jack_transport_is_past $((verdict_frame + 2 * rate)) || die
-kill -INT $recorder
-wait_for_helper_exit 60 jack-record $recorder || die
+jack_session_save "$work/recorded.wav"
 
 #------------------------------------------------------------------------------
 # Close the window with its close button, as a user does, and expect the app
@@ -283,38 +301,35 @@ grep -q 'name="filterState"' "$work/home/.config/Vornique.settings" \
     || fail "the app did not save the plug-in's state when it closed"
 
 #------------------------------------------------------------------------------
-# What the user heard. Channels 1-2: the player; 3-4: the app. Frames of the
-# recording, counted from 0:
-#  - onset: the player's first sounding frame, the transport's frame 1 (the
-#    sines start at 0);
-#  - start: where the app's output first equals a sounding input (the
-#    recorder's connections can take a cycle longer to the app than to the
-#    player);
-#  - change: where the output first differs from the input after that, which
-#    must be the pad;
-#  - quiet: where the output has equalled the input again for 0.5 s, the end
-#    of the pad's sound;
-#  - bell: the next change after that.
-positions=$(checked sox "$work/recorded.wav" -t dat - | awk -v calm=$((rate / 2)) '
+# What the user heard. Channels 1-2: the player; 3-4: the app. A frame of the
+# recording is the transport's frame of the same number. In the recording:
+#  - onset: the player's first sounding frame (the sines start at 0, so 1);
+#  - start: where the app's output first equals a sounding input (the app's
+#    connections can take a cycle longer than the recorder's);
+#  - after that, the runs where the output differs from the input, each
+#    ended by 0.5 s of output equal to input: the pad's (one or more, from
+#    the first click until the pad is done), then the bell's.
+analysis=$(checked sox "$work/recorded.wav" -t dat - | awk -v calm=$((rate / 2)) '
     NR > 2 {
         frame = NR - 3
         sounding = ($2 != 0 || $3 != 0)
         same = ($2 == $4 && $3 == $5)
         if (onset == "" && sounding) onset = frame
         if (start == "") { if (sounding && same) start = frame; next }
-        if (change == "") { if (! same) change = frame; next }
-        if (quiet == "") {
-            if (! same) { run = 0; next }
-            if (++run >= calm) quiet = frame
+        if (! same) {
+            if (first == "") first = frame
+            last = frame
+            run = 0
             next
         }
-        if (bell == "" && ! same) bell = frame
+        if (first != "" && ++run >= calm) { runs = runs " " first ":" last; first = "" }
     }
     END {
-        print (onset == "" ? "none" : onset), (start == "" ? "none" : start),
-              (change == "" ? "none" : change), (quiet == "" ? "none" : quiet), (bell == "" ? "none" : bell)
+        if (first != "") runs = runs " " first ":" last
+        print (onset == "" ? "none" : onset), (start == "" ? "none" : start) runs
     }') || die "sox cannot read the recording"
-read -r onset start change quiet bell <<<"$positions"
+read -r onset start runs_text <<<"$analysis"
+read -r -a runs <<<"$runs_text"
 [ "$onset" != none ] || die "the player's signal is not in the recording"
 
 # Largest difference of the app's output from its input between two frames.
@@ -325,28 +340,48 @@ difference() {
     printf '%s\n' "$stats" | awk '/Maximum amplitude/ { print $NF }'
 }
 
-# A transport frame as a frame of the recording, and back: the player's onset
-# is the transport's frame 1. A cycle's slack covers the recorder's
-# connections.
+# A transport frame as a frame of the recording: the player's onset is the
+# transport's frame 1. A cycle's slack covers the recorder's connections.
 recording_frame() { echo $((onset - 1 + $1)); }
 slack=$((2 * period))
 
 echo "in the recording (frames at $rate Hz): music from $onset, input passed through from $start," \
-     "output first differs at $change, equal again from $quiet, next change at $bell"
+     "output differs from input in frames ${runs_text:- (none)}"
+
+# The runs that start before the pad was done are the pad's; the first after
+# it must be the bell.
+pad_done_at=$(recording_frame "$pad_done_frame")
+pad_runs=()
+bell=""
+bell_end=""
+for run in "${runs[@]}"; do
+    if [ "${run%:*}" -lt "$pad_done_at" ]; then
+        pad_runs+=("$run")
+    elif [ -z "$bell" ]; then
+        bell=${run%:*}
+        bell_end=${run#*:}
+    fi
+done
 
 if [ "$start" = none ]; then
     fail "the player's signal never came out of the app unchanged"
-elif [ "$change" = none ]; then
-    fail "the app's output never differs from its input: no pad sound, no bell"
+elif [ ${#pad_runs[@]} -eq 0 ]; then
+    fail "the app's output does not differ from its input while pad 3 plays"
 else
-    echo "the input passed unchanged for $(seconds_of_frames $((change - start))) s before the first change"
+    change=${pad_runs[0]%:*}
+    pad_end=${pad_runs[-1]#*:}
+    echo "the input passed unchanged for $(seconds_of_frames $((change - start))) s before the first change;" \
+         "pad 3 sounded from frame $change to $pad_end, clicked $pad_clicks time(s)"
 
-    # The first change is the pad: after its click, and sounding by the time
-    # its lamp was seen lit.
+    # The first change is the pad: after its first click, and sounding by
+    # the time its lamp was seen lit. It ends before the pad counts as done.
     if [ "$change" -lt $(( $(recording_frame "$pad_frame") - slack )) ]; then
         fail "the output changed at frame $change, before pad 3 was clicked (frame $(recording_frame "$pad_frame"))"
     elif [ "$change" -gt $(( $(recording_frame "$lit_frame") + slack )) ]; then
         fail "the output changed at frame $change, after pad 3 was seen lit (frame $(recording_frame "$lit_frame"))"
+    fi
+    if [ "$pad_end" -ge "$pad_done_at" ]; then
+        fail "the output still differed from the input at frame $pad_end, after pad 3 was done (frame $pad_done_at)"
     fi
 
     pad_sound=$(difference "$change" $((change + rate / 2))) || die
@@ -356,12 +391,12 @@ else
     # Then nothing until the bell, which rings with the verdict: between the
     # last screenshot without it (less a second for the app to paint) and the
     # first with it.
-    if [ "$bell" = none ]; then
+    if [ -z "$bell" ]; then
         fail "no bell in the output after the verdict"
     else
         earliest=$(( $(recording_frame "$frame_without_verdict") - rate ))
         latest=$(( $(recording_frame "$verdict_frame") + slack ))
-        echo "the bell may ring between frames $earliest and $latest"
+        echo "the bell may ring between frames $earliest and $latest; it rang from $bell to $bell_end"
         if [ "$bell" -lt "$earliest" ]; then
             fail "the output differs from the input between the pad and the verdict (at frame $bell)"
         elif [ "$bell" -gt "$latest" ]; then

@@ -1,12 +1,26 @@
 # shellcheck shell=bash
 # Shared by the host scripts that need audio: a private JACK server with the
-# dummy driver (no sound card needed), and its clients. Source it after
-# steps.sh and call jack_session_start; stop_helpers stops the server.
+# dummy driver (no sound card needed), and one client process of our own,
+# vornique-jack (tests/host/jack/), that plays, records and answers every
+# query. Source it after steps.sh and call jack_session_start; stop_helpers
+# stops the server.
+#
+# Why one long-lived client: the server waits for a cycle whenever a client
+# closes, and with many short-lived query clients (jack_lsp, jack_connect,
+# jack_transport) such a close once held a busy server for a minute until it
+# stopped its driver. vornique-jack opens its clients once and keeps them
+# until the script ends, so no client comes or goes while the graph runs.
+# It also creates no real-time thread (jack-play insists on one), so the
+# scripts run for an ordinary user without real-time rights.
+#
+# Every request has a time limit: a server that stops answering fails the
+# step that asked, by name, long before ctest's own limit.
 
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
 
-jack_session_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Seconds a request may take before the server counts as stalled.
+jack_request_limit=30
 
 # A server of our own, so that the tests never touch a user's JACK server.
 # JACK's registry holds only eight servers, and reclaims the entry of a server
@@ -16,11 +30,20 @@ jack_session_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # takes another name, or waits for one to come free. The lock is inherited by
 # the session's helpers, so that a server left behind by a killed run keeps
 # its name until it is gone.
+#
+# Names and locks carry the user's id: runs by other users (root's, say) and
+# what they left behind are never in the way, and JACK's semaphores and
+# sockets are the user's own. A lock file that cannot be opened (a leftover
+# with other rights) is named, and the next name is tried.
 jack_session_try_name() {
-    local slot base
-    base="vornique-test-$(basename "$0" .sh)"
+    local slot base lock
+    base="vornique-test-$(id -u)-$(basename "$0" .sh)"
     for slot in 1 2 3; do
-        exec {jack_session_lock}>>"${TMPDIR:-/tmp}/$base-$slot.lock" || return 1
+        lock="${TMPDIR:-/tmp}/$base-$slot.lock"
+        if ! exec {jack_session_lock}>>"$lock"; then
+            echo "cannot open the lock $lock ($(ls -l "$lock" 2>&1)); trying the next name" >&2
+            continue
+        fi
         if flock -n "$jack_session_lock"; then
             export JACK_DEFAULT_SERVER="$base-$slot"
             return 0
@@ -30,8 +53,8 @@ jack_session_try_name() {
     return 1
 }
 
-# jack_session_start RATE PERIOD LOG: starts the server and waits until
-# clients can connect to it.
+# jack_session_start RATE PERIOD WORK_DIR CLIENT: starts the server and the
+# client process, and waits until the client is connected.
 #
 # The server runs in synchronous mode: each cycle waits for every client (up
 # to the timeout), so a client that a busy machine schedules late delays the
@@ -40,30 +63,60 @@ jack_session_try_name() {
 # long for a sanitizer build on a loaded machine, whose audio threads can
 # wait seconds for a core.
 jack_session_start() {
-    local rate=$1 period=$2 log=$3
+    local rate=$1 period=$2 dir=$3 client=$4
+    [ -x "$client" ] || die "no JACK client program at $client"
     wait_until 240 "a free JACK server name" jack_session_try_name || die
     echo "JACK server $JACK_DEFAULT_SERVER"
 
     jackd --no-realtime --sync --timeout 30000 --name "$JACK_DEFAULT_SERVER" \
-        -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
-    watch_helper jackd $! "$log"
-    wait_until 60 "the JACK server" jack_lsp_quiet || die
+        -d dummy -r "$rate" -p "$period" >"$dir/jackd.log" 2>&1 &
+    watch_helper jackd $! "$dir/jackd.log"
 
-    jack_session_query_errors="$(dirname "$log")/transport-query.log"
-    : >"$jack_session_query_errors"
-    add_log "the last query of the JACK transport" "$jack_session_query_errors"
+    # Requests and answers go through two pipes, held open here for reading
+    # and writing, so that neither end sees an end of file while the other
+    # is being opened.
+    rm -f "$dir/jack-requests" "$dir/jack-answers"
+    mkfifo "$dir/jack-requests" "$dir/jack-answers" || die "could not make the JACK client's pipes"
+    exec {jack_requests}<>"$dir/jack-requests" {jack_answers}<>"$dir/jack-answers"
+    "$client" <"$dir/jack-requests" >"$dir/jack-answers" 2>"$dir/jack-client.log" &
+    jack_client_pid=$!
+    watch_helper vornique-jack $jack_client_pid "$dir/jack-client.log"
+    jack_request_number=0
+
+    wait_until 60 "the JACK server" jack_server_up || die
 }
 
-jack_lsp_quiet() {
-    jack_lsp >/dev/null 2>&1
+# jack_ask REQUEST...: sends a request to the client and leaves its answer,
+# without the number, in jack_answer; returns 0 when the answer starts with
+# "ok". Ends the test when no answer comes within the limit, or when the
+# client ends. Runs in the script's own shell, never in a command
+# substitution (which could not end the test, nor know a helper's status).
+jack_answer=""
+jack_ask() {
+    local number=$((++jack_request_number)) line start
+    start=$(microseconds_now)
+    printf '%s %s\n' "$number" "$*" >&"$jack_requests"
+    while true; do
+        if read -r -t 0.5 line <&"$jack_answers"; then
+            # An answer to an earlier request that was given up on.
+            [ "${line%% *}" = "$number" ] || continue
+            jack_answer=${line#* }
+            [ "${jack_answer%% *}" = ok ]
+            return
+        fi
+        check_helpers "an answer to \"$*\"" || die
+        if (( $(microseconds_now) - start > jack_request_limit * 1000000 )); then
+            die "the JACK server did not answer \"$*\" within $jack_request_limit s: it has stalled"
+        fi
+    done
+}
+
+jack_server_up() {
+    jack_ask server
 }
 
 jack_ports_exist() {
-    local ports port
-    ports=$(jack_lsp 2>/dev/null) || return 1
-    for port in "$@"; do
-        grep -qxF "$port" <<<"$ports" || return 1
-    done
+    jack_ask ports "$@"
 }
 
 # jack_session_wait_for_ports SECONDS DESCRIPTION PORT...: waits until every
@@ -72,74 +125,72 @@ jack_session_wait_for_ports() {
     local limit=$1 what=$2
     shift 2
     wait_until "$limit" "$what" jack_ports_exist "$@" && return 0
-    echo "JACK ports there are:"
-    jack_lsp 2>&1 | sed 's/^/  /'
+    jack_ask list
+    echo "JACK ports there are: ${jack_answer#ok}"
     return 1
 }
 
-# Whether port A is connected to port B. (A here-string, not a pipe: with
-# pipefail, grep -q ending before its writer has written all would fail.)
+# Whether port A is connected to port B.
 jack_connected() {
-    local connections
-    connections=$(jack_lsp -c "$1" 2>/dev/null) && grep -qxF "   $2" <<<"$connections"
+    jack_ask connected "$1" "$2"
 }
 
-# jack_session_connect FROM TO...: connects each pair of ports. On a busy
-# machine a client can fail to reach the server now and then, so each pair is
-# tried again until it shows as connected, up to a deadline.
+# jack_session_connect FROM TO...: connects each pair of ports and waits
+# until the server shows it connected.
 jack_session_connect() {
     while [ $# -ge 2 ]; do
-        wait_until 30 "$1 connected to $2" jack_try_connect "$1" "$2" || return 1
+        jack_ask connect "$1" "$2" || { echo "FAIL: connecting $1 to $2: $jack_answer"; return 1; }
+        wait_until 30 "$1 connected to $2" jack_connected "$1" "$2" || return 1
         shift 2
     done
 }
 
-jack_try_connect() {
-    jack_connected "$1" "$2" && return 0
-    jack_connect "$1" "$2" 2>>"$jack_session_query_errors"
-    jack_connected "$1" "$2"
-}
-
-# The transport's frame, now. A query client that cannot reach a busy server
-# is asked again, until the deadline; the wait goes to stderr, since the frame
-# is the output.
-jack_transport_frame() {
-    wait_until 30 "an answer from the JACK transport" jack_transport_read >&2 || return 1
-    echo "${jack_transport_state##* }"
-}
-
+# The transport's state and frame, now, into transport_state and
+# transport_frame.
+transport_state=""
+transport_frame=0
 jack_transport_read() {
-    local state
-    state=$(jack_transport_query) || return 1
-    jack_transport_state=$state
-}
-
-# Conditions to wait for. A query that fails or takes long (the server is
-# busy, or waits for a client that has died, which the next round of the
-# wait names) counts as "not yet"; its error output is kept for the log.
-jack_transport_query() {
-    timeout 10 python3 "$jack_session_here/jack-transport-state.py" 2>"$jack_session_query_errors"
+    jack_ask transport || die "cannot read the JACK transport: $jack_answer"
+    read -r _ transport_state transport_frame <<<"$jack_answer"
 }
 
 jack_transport_is_rolling() {
-    local state
-    state=$(jack_transport_query) && [ "${state%% *}" = Rolling ]
+    jack_transport_read
+    [ "$transport_state" = Rolling ]
 }
 
 jack_transport_is_past() {
-    local state
-    state=$(jack_transport_query) && [ "${state##* }" -ge "$1" ]
+    jack_transport_read
+    [ "$transport_frame" -ge "$1" ]
 }
 
-# Starts the transport, which the players (jack-play -t) wait for, and waits
-# until it rolls. Like a connection, the command is sent again while the
-# transport does not roll: its client may not have reached a busy server.
+# Starts the transport, which the player and the recorder follow, and waits
+# until it rolls.
 jack_session_play() {
-    wait_until 60 "the JACK transport rolling" jack_try_play
+    jack_ask start || die "cannot start the JACK transport: $jack_answer"
+    wait_until 60 "the JACK transport rolling" jack_transport_is_rolling
 }
 
-jack_try_play() {
-    jack_transport_is_rolling && return 0
-    jack_transport <<<play >/dev/null 2>>"$jack_session_query_errors"
-    jack_transport_is_rolling
+# jack_session_player NAME CHANNELS RAW_FILE: a client NAME with ports
+# out_1..out_CHANNELS that plays the file (32-bit floats, interleaved) while
+# the transport rolls, its frame i at the transport's frame i.
+jack_session_player() {
+    jack_ask player "$1" "$2" "$3" || die "cannot start the player: $jack_answer"
+    echo "player $1 holds ${jack_answer#ok } frames"
+}
+
+# jack_session_recorder NAME CHANNELS SECONDS: a client NAME with ports
+# in_1..in_CHANNELS that keeps what reaches them at the transport's frame f as
+# its frame f, for up to SECONDS.
+jack_session_recorder() {
+    jack_ask recorder "$1" "$2" "$3" || die "cannot start the recorder: $jack_answer"
+}
+
+# jack_session_save FILE: stops the recorder and writes what it holds as a
+# 32-bit float WAV file.
+jack_session_save() {
+    jack_ask save "$1" || die "cannot save the recording: $jack_answer"
+    local frames lost
+    read -r _ frames lost <<<"$jack_answer"
+    echo "recorded $frames frames ($lost more rolled past the recorder's room)"
 }

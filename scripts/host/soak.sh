@@ -73,7 +73,6 @@ summarise() {
         /^Skip regular expression found/ || /^SKIP: / { skipped = 1; next }
         /^waited [0-9.]+ s for: / {
             step = $0; sub(/^waited [0-9.]+ s for: /, "", step)
-            gsub(/jack-record-[0-9]+/, "jack-record", step)   # the recorder is named after its process
             key = test ": " step
             if (!(key in wait_max)) { keys[++key_count] = key; wait_max[key] = 0 }
             if ($2 + 0 > wait_max[key]) wait_max[key] = $2 + 0

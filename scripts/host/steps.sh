@@ -16,6 +16,10 @@
 #   die [MESSAGE]
 #       ends the test as failed, showing the helpers' logs.
 #
+# Waits and checks of helpers belong in the script's own shell, not in a
+# command substitution: a subshell cannot wait for the script's helpers (nor
+# end the test), so it would not know how a helper ended.
+#
 # Deadlines are generous: a sanitizer build on a busy two-core machine must
 # meet them. How long each wait took is printed, so that repeated runs show
 # how close the figures come to them.
@@ -60,11 +64,24 @@ helper_has_ended() {
     ! kill -0 "$1" 2>/dev/null
 }
 
-# The exit status of helper number I, which has ended.
+# The exit status of helper number I, which has ended, into helper_status.
+# Only the script's own shell can wait for its children: inside a command
+# substitution, wait answers 127 for every one of them. There the status is
+# left unknown (returns 1), for the script's shell to collect later.
 collect_status() {
-    if [ -z "${helper_status[$1]}" ]; then
-        wait "${helper_pids[$1]}"
-        helper_status[$1]=$?
+    [ -n "${helper_status[$1]}" ] && return 0
+    [ "$BASHPID" = "$$" ] || return 1
+    wait "${helper_pids[$1]}"
+    helper_status[$1]=$?
+}
+
+# How helper number I ended, into helper_ending.
+helper_ending=""
+describe_ending() {
+    if collect_status "$1"; then
+        helper_ending="status ${helper_status[$1]}"
+    else
+        helper_ending="its status follows with its log"
     fi
 }
 
@@ -74,9 +91,9 @@ check_helpers() {
     for i in "${!helper_pids[@]}"; do
         [ "${helper_watched[$i]}" = 1 ] || continue
         if helper_has_ended "${helper_pids[$i]}"; then
-            collect_status "$i"
             helper_watched[i]=0
-            echo "FAIL: ${helper_names[$i]} ended (status ${helper_status[$i]}) while waiting for: $1"
+            describe_ending "$i"
+            echo "FAIL: ${helper_names[$i]} ended ($helper_ending) while waiting for: $1"
             return 1
         fi
     done
@@ -92,6 +109,10 @@ format_seconds() {
     printf '%d.%02d' $(($1 / 1000000)) $(($1 % 1000000 / 10000))
 }
 
+# Seconds added to every poll of a wait (VORNIQUE_HOST_POLL_DELAY), to show
+# that a script's checks hold however slowly its polls come round.
+poll_delay=${VORNIQUE_HOST_POLL_DELAY:-0}
+
 # wait_since START_MICROSECONDS SECONDS DESCRIPTION COMMAND...: as wait_until,
 # with the time counted from an earlier moment (a click, say). Leaves the time
 # taken in waited_us.
@@ -101,6 +122,8 @@ wait_since() {
     shift 3
     while true; do
         check_helpers "$what" || return 1
+        # A test of the script itself can slow every poll down on purpose.
+        [ "$poll_delay" = 0 ] || sleep "$poll_delay"
         "$@" && break
         if (( $(microseconds_now) - start > limit * 1000000 )); then
             echo "FAIL: gave up after $limit s waiting for: $what"
@@ -125,9 +148,9 @@ wait_for_helper_exit() {
     wait_since "$start" "$limit" "$name to end" helper_has_ended "$pid" || return 1
     for i in "${!helper_pids[@]}"; do
         [ "${helper_pids[$i]}" = "$pid" ] || continue
-        collect_status "$i"
-        if [ "${helper_status[$i]}" -ne 0 ]; then
-            echo "FAIL: $name ended with status ${helper_status[$i]}"
+        describe_ending "$i"
+        if [ "$helper_ending" != "status 0" ]; then
+            echo "FAIL: $name ended, $helper_ending"
             return 1
         fi
     done
@@ -154,8 +177,8 @@ show_logs() {
     for i in "${!helper_pids[@]}"; do
         state=running
         if helper_has_ended "${helper_pids[$i]}"; then
-            collect_status "$i"
-            state="ended with status ${helper_status[$i]}"
+            describe_ending "$i"
+            state="ended, $helper_ending"
         fi
         echo "--- ${helper_names[$i]} (pid ${helper_pids[$i]}, $state): ${helper_logs[$i]}"
         tail -n 30 "${helper_logs[$i]}" 2>&1
