@@ -4,12 +4,19 @@
 #  1. sord_validate: the bundle's Turtle files against the LV2 vocabularies
 #     installed by Debian (every property defined, domains and ranges kept);
 #  2. lv2info (lilv, the library most Linux hosts use): the plug-in is found
-#     with its name and its four audio ports;
+#     with its name and its four audio ports, in a search path that holds
+#     this bundle alone;
 #  3. the "level" control, which JUCE declares as an LV2 parameter (patch:
 #     readable and writable) rather than a control port, read from the
 #     bundle's triples with sordi.
 #
+# Nothing else installed on the machine takes part: other plug-ins' bundles
+# (in /usr/lib/lv2 next to the vocabularies, or in ~/.lv2), and an older
+# Vornique with the same URI, are neither validated nor seen by lilv.
+#
 # Usage: check-lv2-metadata.sh BUNDLE_DIR PLUGIN_URI
+# The vocabularies are read from $VORNIQUE_LV2_VOCABULARY_DIR, by default
+# /usr/lib/lv2, where Debian's lv2-dev installs them.
 # Exits 0 when everything holds, 1 on a failure, 77 when a tool is missing.
 set -uo pipefail
 
@@ -21,9 +28,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/require-tools.sh"
 require_tools "sordi and lilv-utils" sord_validate sordi lv2info
 
-schema_dir=/usr/lib/lv2
-if [ ! -f "$schema_dir/core.lv2/lv2core.ttl" ]; then
-    echo "SKIP: the LV2 vocabularies are not installed in $schema_dir (Debian package lv2-dev)"
+vocabulary_dir=${VORNIQUE_LV2_VOCABULARY_DIR:-/usr/lib/lv2}
+if [ ! -f "$vocabulary_dir/core.lv2/lv2core.ttl" ]; then
+    echo "SKIP: the LV2 vocabularies are not installed in $vocabulary_dir (Debian package lv2-dev)"
     exit 77
 fi
 
@@ -64,8 +71,21 @@ Property <$uri:Program> has no label	_	$uri:Program	0
 EOF
 )
 
-mapfile -t schema_files < <(find "$schema_dir" -name '*.ttl' | sort)
-validation=$(sord_validate -l "${schema_files[@]}" "$bundle"/*.ttl 2>&1)
+# The vocabularies are the bundles of the LV2 distribution (what lv2-dev
+# installs), picked by name: the same directory holds every other LV2
+# plug-in installed from a package, whose own Turtle has errors of its own.
+vocabulary_bundles=(
+    atom buf-size core data-access dynmanifest event instance-access log midi
+    morph options parameters patch port-groups port-props presets resize-port
+    schemas state time ui units uri-map urid worker
+)
+vocabulary_files=()
+for name in "${vocabulary_bundles[@]}"; do
+    for file in "$vocabulary_dir/$name.lv2"/*.ttl; do
+        [ -f "$file" ] && vocabulary_files+=("$file")
+    done
+done
+validation=$(sord_validate -l "${vocabulary_files[@]}" "$bundle"/*.ttl 2>&1)
 
 # One message per line: sord_validate breaks some messages before their
 # triple, and names blank nodes by a counter that changes from run to run.
@@ -90,18 +110,24 @@ if ! grep -qE '^Found [0-9]+ errors? among [0-9]+ files' <<<"$validation"; then
 fi
 
 #------------------------------------------------------------------------------
-# 2. The plug-in as lilv finds it.
-lv2_dir=$(cd "$bundle/.." && pwd)
-info=$(LV2_PATH="$lv2_dir" lv2info "$uri" 2>&1)
+# 2. The plug-in as lilv finds it, in a search path of its own that holds this
+# bundle alone: the bundle's own directory may hold other bundles (an older
+# Vornique with the same URI and a higher version would win), and without
+# LV2_PATH lilv searches ~/.lv2 and /usr/lib/lv2.
+search_dir=$(mktemp -d "${TMPDIR:-/tmp}/vornique-lv2-path.XXXXXX") || { echo "FAIL: no temporary directory"; exit 1; }
+trap 'rm -rf "$search_dir"' EXIT
+ln -s "$(cd "$bundle" && pwd)" "$search_dir/Vornique.lv2"
+
+info=$(LV2_PATH="$search_dir" lv2info "$uri" 2>&1)
 status=$?
 
 if [ $status -ne 0 ] || ! grep -qxF "$uri" <<<"$info"; then
-    fail "lv2info does not find $uri in $lv2_dir: $info"
+    fail "lv2info does not find $uri in $bundle: $info"
 else
     echo "ok: lv2info finds $uri"
     grep -qE '^[[:space:]]+Name:[[:space:]]+Vornique$' <<<"$info" \
         || fail "lv2info shows no name \"Vornique\""
-    grep -qE "^[[:space:]]+Bundle:[[:space:]]+file://$(cd "$bundle" && pwd)/\$" <<<"$info" \
+    grep -qE "^[[:space:]]+Bundle:[[:space:]]+file://$search_dir/Vornique.lv2/\$" <<<"$info" \
         || fail "lv2info took the plug-in from another bundle than $bundle"
 
     # Each port as "index symbol direction kind", e.g. "0 audio_in_1 InputPort AudioPort".
