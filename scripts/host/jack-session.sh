@@ -68,6 +68,12 @@ jack_session_start() {
     wait_until 240 "a free JACK server name" jack_session_try_name || die
     echo "JACK server $JACK_DEFAULT_SERVER"
 
+    # What an earlier server of this name left behind: JACK opens a named
+    # semaphore that already exists with the count it was left at, so a new
+    # client of an old name could start with a stale signal. The name's lock
+    # is ours, so no server of this name is running.
+    rm -f "/dev/shm/jack_sem.$(id -u)_${JACK_DEFAULT_SERVER}_"* "/dev/shm/jack_${JACK_DEFAULT_SERVER}_$(id -u)_"*
+
     jackd --no-realtime --sync --timeout 30000 --name "$JACK_DEFAULT_SERVER" \
         -d dummy -r "$rate" -p "$period" >"$dir/jackd.log" 2>&1 &
     watch_helper jackd $! "$dir/jackd.log"
