@@ -75,9 +75,20 @@ namespace
 
         static juce::String fromUtf8 (const XML_Char* text)  { return juce::String::fromUTF8 (text); }
 
+        /** Counts no further than one past the limit. */
+        static int countAttributes (const XML_Char** attributes) noexcept
+        {
+            int count = 0;
+
+            for (auto* a = attributes; *a != nullptr && count <= maxStateXmlAttributes; a += 2)
+                ++count;
+
+            return count;
+        }
+
         void open (const XML_Char* name, const XML_Char** attributes)
         {
-            if ((int) openElements.size() >= maxStateXmlDepth)
+            if ((int) openElements.size() >= maxStateXmlDepth || countAttributes (attributes) > maxStateXmlAttributes)
             {
                 refuse();
                 return;
@@ -118,7 +129,9 @@ namespace
 
 std::unique_ptr<juce::XmlElement> parseStateXml (const char* text, size_t numBytes)
 {
-    if (numBytes > (size_t) INT_MAX)
+    static_assert (maxStateXmlBytes <= (size_t) INT_MAX, "expat takes the length as an int");
+
+    if (numBytes > maxStateXmlBytes)
         return {};
 
     // Naming the encoding here makes expat read the text as UTF-8 whatever its

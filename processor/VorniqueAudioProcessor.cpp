@@ -411,11 +411,13 @@ std::unique_ptr<juce::XmlElement> VorniqueAudioProcessor::readStateChunk (const 
     if (declaredLength <= 0)
         return {};
 
-    // A zero byte ends the text early.
+    // A zero byte ends the text early. The search stops one byte past the
+    // longest text the reader takes: a longer text is refused unread.
     const auto* text = bytes + headerSize;
     const auto available = (size_t) juce::jmin (sizeInBytes - headerSize, declaredLength);
-    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
-    const auto textLength = terminator != nullptr ? (size_t) (terminator - text) : available;
+    const auto searched = juce::jmin (available, maxStateXmlBytes + 1);
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, searched));
+    const auto textLength = terminator != nullptr ? (size_t) (terminator - text) : searched;
 
     return parseStateXml (text, textLength);
 }

@@ -1,4 +1,5 @@
 #include "ProcessorTestAccess.h"
+#include "StateXmlReader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,6 @@ namespace
 {
     const std::string defaultText =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"level\" value=\"0.0\"/></Parameters>";
-
-    std::vector<uint8_t> chunkFor (const std::string& text, int lengthField)
-    {
-        std::vector<uint8_t> bytes { 0x56, 0x43, 0x32, 0x21 };
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back ((uint8_t) (((uint32_t) lengthField >> (8 * i)) & 0xff));
-        bytes.insert (bytes.end(), text.begin(), text.end());
-        bytes.push_back (0);
-        return bytes;
-    }
-
-    std::vector<uint8_t> chunkFor (const std::string& text)  { return chunkFor (text, (int) text.size()); }
 
     std::vector<uint8_t> save (VorniqueAudioProcessor& p)
     {
@@ -215,8 +204,9 @@ TEST (SavedState, RestoredLevelReachesTheAudioCallback)
 
 // What a restore takes: well-formed XML in UTF-8 with no document type, nested
 // no deeper than 32 levels, whose tree holds each property once and a level
-// JUCE can read as a number. Beside the refusals, the variants of well-formed
-// text that must still restore.
+// JUCE can read as a number (and, tested further down, no more attributes on an
+// element and no longer a text than the caps allow). Beside the refusals, the
+// variants of well-formed text that must still restore.
 TEST (SavedState, OnlyWellFormedTextWithAReadableTreeIsRestored)
 {
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
@@ -336,5 +326,102 @@ TEST (SavedState, LevelsBeyondTheRangeAreClampedAsBefore)
         VorniqueAudioProcessor q;
         restore (q, save (p));
         EXPECT_EQ (level (q), c.expected) << c.text;
+    }
+}
+
+// The plug-in writes two attributes on an element at most, and JUCE's cost of
+// reading and saving an element grows with the square of its attributes: past a
+// generous cap the state is ignored. One at the cap restores, and saves as it came.
+TEST (SavedState, ElementsWithMoreAttributesThanTheCapAreIgnored)
+{
+    const auto attributes = [] (int count)
+    {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += " n" + std::to_string (i) + "=\"\"";
+        return text;
+    };
+    const auto withNote = [&] (int count)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"level\" value=\"3.0\"/><note"
+               + attributes (count) + "/></Parameters>";
+    };
+
+    // The level's element holds its id and value beside the extras.
+    struct Case { const char* name; std::string text; bool restores; };
+    const std::vector<Case> cases = {
+        { "root at the cap",                   paddedStateText (StatePadding::rootAttributes, maxStateXmlAttributes),      true },
+        { "root one past the cap",             paddedStateText (StatePadding::rootAttributes, maxStateXmlAttributes + 1),  false },
+        { "level's element at the cap",        paddedStateText (StatePadding::levelAttributes, maxStateXmlAttributes - 2), true },
+        { "level's element one past the cap",  paddedStateText (StatePadding::levelAttributes, maxStateXmlAttributes - 1), false },
+        { "another element at the cap",        withNote (maxStateXmlAttributes),                                           true },
+        { "another element one past the cap",  withNote (maxStateXmlAttributes + 1),                                       false },
+        { "root far past the cap",             paddedStateText (StatePadding::rootAttributes, 1000),                       false },
+    };
+
+    for (const auto& c : cases)
+    {
+        VorniqueAudioProcessor p;
+        setLevel (p, -6.5f);
+        const auto before = save (p);
+
+        restore (p, chunkFor (c.text));
+
+        if (c.restores)
+        {
+            EXPECT_EQ (level (p), 3.0f) << c.name;
+            EXPECT_EQ (save (p), chunkFor (c.text)) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (level (p), -6.5f) << c.name;
+            EXPECT_EQ (save (p), before) << c.name;
+        }
+    }
+}
+
+// Past a length far beyond anything the plug-in writes, a text is refused before
+// it is parsed: the megabyte states here would otherwise hold the message thread
+// for seconds on the restore or on every save after it.
+TEST (SavedState, TextsLongerThanTheCapAreIgnored)
+{
+    constexpr size_t megabyte = 1 << 20;
+    const auto atTheCap = paddedStateTextOfLength (StatePadding::siblings, maxStateXmlBytes);
+
+    auto atTheCapThenMore = chunkFor (atTheCap);
+    atTheCapThenMore.insert (atTheCapThenMore.end(), megabyte, 'x');
+
+    struct Case { const char* name; std::vector<uint8_t> bytes; bool restores; };
+    const std::vector<Case> cases = {
+        { "elements up to the cap",             chunkFor (atTheCap),                                                                      true },
+        { "then a megabyte after the zero",     atTheCapThenMore,                                                                         true },
+        { "one byte past the cap",              chunkFor (paddedStateTextOfLength (StatePadding::siblings, maxStateXmlBytes + 1)),        false },
+        { "a megabyte of elements",             chunkFor (paddedStateTextOfLength (StatePadding::siblings, megabyte)),                    false },
+        { "a megabyte of root attributes",      chunkFor (paddedStateTextOfLength (StatePadding::rootAttributes, megabyte)),              false },
+        { "a megabyte of the level's attributes", chunkFor (paddedStateTextOfLength (StatePadding::levelAttributes, megabyte)),           false },
+    };
+
+    // What the plug-in saves of the state at the cap: the same elements, without
+    // the spaces after the root that made up the length.
+    const auto atTheCapSaved = chunkFor (atTheCap.substr (0, atTheCap.find_last_not_of (' ') + 1));
+
+    for (const auto& c : cases)
+    {
+        VorniqueAudioProcessor p;
+        setLevel (p, -6.5f);
+        const auto before = save (p);
+
+        restore (p, c.bytes);
+
+        if (c.restores)
+        {
+            EXPECT_EQ (level (p), 3.0f) << c.name;
+            EXPECT_EQ (save (p), atTheCapSaved) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (level (p), -6.5f) << c.name;
+            EXPECT_EQ (save (p), before) << c.name;
+        }
     }
 }
