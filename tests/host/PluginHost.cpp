@@ -1,8 +1,30 @@
 #include "PluginHost.h"
 
+#include <lilv/lilv.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+//==============================================================================
+// JUCE's LV2 host, as it starts, loads every bundle in ~/.lv2, /usr/lib/lv2
+// and /usr/local/lib/lv2: it hands lilv that path itself, so LV2_PATH is not
+// read. A Vornique installed in one of them has the build's URI, and lilv
+// keeps the one it found first, or the one with the higher version: the
+// tests would host the installed plug-in, or find none in the build's
+// bundle. So this host searches no directory at all (the link wraps lilv's
+// lilv_world_load_all, tests/host/CMakeLists.txt); it loads the one bundle it
+// is given by its path, as JUCE does for every bundle a test names.
+extern "C" void __real_lilv_world_load_all (LilvWorld*);
+
+extern "C" void __wrap_lilv_world_load_all (LilvWorld* world)
+{
+    auto* noDirectories = lilv_new_string (world, "");
+    lilv_world_set_option (world, LILV_OPTION_LV2_PATH, noDirectories);
+    lilv_node_free (noDirectories);
+
+    __real_lilv_world_load_all (world);
+}
 
 namespace
 {
