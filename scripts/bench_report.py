@@ -9,6 +9,9 @@ import sys
 
 UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
+BASELINE = "BM_PassThroughMeterBaseline"
+STATE = "BM_StateRestoreThenSave/"
+
 # (benchmark, goal in ms or None, description)
 ABSOLUTE = [
     ("BM_PassThroughMeterBaseline", None, "pass-through meter baseline, 48 kHz x 512 stereo"),
@@ -22,11 +25,22 @@ ABSOLUTE = [
     ("BM_EditorPaintWhileAnalysing", 4.0, "one editor paint while analysing"),
     ("BM_NeedleMeterRepaint", 0.5, "one needle-meter repaint"),
     ("BM_NeedleMeterRepaintWhileAnalysing", 0.5, "one needle-meter repaint while analysing"),
+    (STATE + "root_attributes_1MB", 50.0, "state restored and saved, 1 MB: root attributes"),
+    (STATE + "level_attributes_1MB", 50.0, "  1 MB: attributes on the level's element"),
+    (STATE + "elements_1MB", 50.0, "  1 MB: sibling elements"),
+    (STATE + "root_attributes_4MB", None, "  4 MB: root attributes"),
+    (STATE + "level_attributes_4MB", None, "  4 MB: attributes on the level's element"),
+    (STATE + "elements_4MB", None, "  4 MB: sibling elements"),
+    (STATE + "elements_at_length_cap", None, "  the longest state restored: 16 KB of elements"),
 ]
 
+# (benchmark, the benchmark it is divided by, goal or None, description)
 RATIOS = [
-    ("BM_CallbackIdle", 1.5, "idle callback / baseline"),
-    ("BM_CallbackAllVoices", None, "all-voices callback / baseline"),
+    ("BM_CallbackIdle", BASELINE, 1.5, "idle callback / baseline"),
+    ("BM_CallbackAllVoices", BASELINE, None, "all-voices callback / baseline"),
+    (STATE + "root_attributes_4MB", STATE + "root_attributes_1MB", 4.0, "state 4 MB / 1 MB: root attributes"),
+    (STATE + "level_attributes_4MB", STATE + "level_attributes_1MB", 4.0, "state 4 MB / 1 MB: level's element's attributes"),
+    (STATE + "elements_4MB", STATE + "elements_1MB", 4.0, "state 4 MB / 1 MB: sibling elements"),
 ]
 
 
@@ -52,8 +66,8 @@ def main(path):
             goal_text = "" if goal is None else f"<= {goal:g} ms"
             print(f"{text:<52} {fmt(ms):>13}   {goal_text:>10}   {verdict}")
 
-    base = times.get("BM_PassThroughMeterBaseline")
-    for name, goal, text in RATIOS:
+    for name, base_name, goal, text in RATIOS:
+        base = times.get(base_name)
         if base and name in times:
             ratio = times[name] / base
             verdict = "" if goal is None else ("met" if ratio <= goal else "MISSED")
