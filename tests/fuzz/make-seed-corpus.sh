@@ -16,6 +16,9 @@ tree() { echo -n "$decl <${2:-Parameters}><PARAM id=\"level\" value=\"$1\"/></${
 le32() { local v=$(( $1 & 0xffffffff ));
           printf '%b' "$(printf '\\x%02x' $(( v & 255 )) $(( (v >> 8) & 255 )) $(( (v >> 16) & 255 )) $(( v >> 24 )))"; }
 
+# many COUNT FORMAT: FORMAT once for each of 0 .. COUNT-1.
+many() { printf "$2" $(seq 0 $(( $1 - 1 ))); }
+
 # chunk TEXT [LENGTH-FIELD]: magic "VC2!", length, text, final zero.
 unterminated() { printf 'VC2!'; le32 "${2:-${#1}}"; printf '%s' "$1"; }
 chunk() { unterminated "$@"; printf '\0'; }
@@ -36,6 +39,8 @@ chunk "$decl <Parameters/>"                              > "$out/no-level-child"
 chunk "$(tree 50.0)"                                     > "$out/value-above-range"
 chunk "$decl <Parameters><?x?>a<![CDATA[<&>]]><!-- c --><PARAM id='level' value=\"&#51;.0\"/></Parameters>" \
                                                          > "$out/instruction-cdata-reference"
+chunk "$decl <Parameters><PARAM id=\"level\" value=\"3.0\"/>$(many 100 '<PARAM id="p%d" value="0.0"/>')</Parameters>" \
+                                                         > "$out/many-sibling-elements"
 
 # Refused by the reader.
 : > "$out/empty"
@@ -51,3 +56,7 @@ chunk "$decl <!DOCTYPE Parameters [<!ENTITY v \"3.0\">]><Parameters><PARAM id=\"
                                                          > "$out/document-type-entity"
 chunk "$decl <Parameters>$(printf '<a>%.0s' {1..32})$(printf '</a>%.0s' {1..32})</Parameters>" \
                                                          > "$out/nested-33-levels"
+chunk "$decl <Parameters$(many 65 ' a%d="0"')><PARAM id=\"level\" value=\"3.0\"/></Parameters>" \
+                                                         > "$out/root-65-attributes"
+chunk "$decl <Parameters><PARAM id=\"level\" value=\"3.0\"$(many 63 ' a%d="0"')/></Parameters>" \
+                                                         > "$out/level-65-attributes"
