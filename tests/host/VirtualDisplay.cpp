@@ -51,18 +51,21 @@ namespace
 
 VirtualDisplay::VirtualDisplay()
 {
-    const char* display = std::getenv ("DISPLAY");
-
-    if ((display != nullptr && *display != 0) || startXvfb())
+    if (startXvfb())
     {
         available = prepareAtoms();
 
         if (! available)
             problem = std::string ("cannot open the X display ") + std::getenv ("DISPLAY");
     }
-    else if (isExecutableOnPath ("Xvfb"))
+    else
     {
-        problem = "Xvfb is installed but did not start on any display";
+        // A name without a display number: X refuses it without connecting
+        // anywhere, where an empty or missing DISPLAY would send JUCE to :0.
+        setenv ("DISPLAY", "none", 1);
+
+        if (isExecutableOnPath ("Xvfb"))
+            problem = "Xvfb is installed but did not start on any display";
     }
 }
 

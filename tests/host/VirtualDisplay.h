@@ -4,9 +4,12 @@
 
 #include <sys/types.h>
 
-/** An X display for plug-in windows, as a desktop host has one: the display
-    named in DISPLAY if there is one, or else a private Xvfb server started
-    for this process and stopped with it.
+/** An X display for plug-in windows, as a desktop host has one: a private
+    Xvfb server started for this process and stopped with it. The display the
+    tests were started from (DISPLAY, or :0, where JUCE looks when DISPLAY is
+    empty) is never used: a user's desktop has other windows that may cover
+    the plug-in's, and a window manager that moves and decorates windows as
+    it likes. Without Xvfb, DISPLAY names no display at all.
 
     JUCE looks some window-manager atoms up without creating them, and a bare
     X server without a window manager lacks them (X then ends the process on
@@ -22,7 +25,7 @@ public:
     bool isAvailable() const noexcept   { return available; }
 
     /** Why there is no display although there should be one (Xvfb is
-        installed, or DISPLAY is set), or empty. */
+        installed), or empty. */
     const std::string& getProblem() const noexcept   { return problem; }
 
 private:
