@@ -170,11 +170,24 @@ jack_transport_is_past() {
     [ "$transport_frame" -ge "$1" ]
 }
 
-# Starts the transport, which the player and the recorder follow, and waits
-# until it rolls.
+# Starts the transport from frame 0, which the player and the recorder
+# follow, and waits until it rolls. A transport found elsewhere (a new server
+# has been seen rolling already) is stopped and moved to frame 0 first, and
+# the state it was in is printed.
 jack_session_play() {
+    jack_transport_read
+    if [ "$transport_state $transport_frame" != "Stopped 0" ]; then
+        echo "the JACK transport was $transport_state at frame $transport_frame before the start: rewinding it"
+        jack_ask rewind || die "cannot rewind the JACK transport: $jack_answer"
+        wait_until 60 "the JACK transport stopped at frame 0" jack_transport_is_at_start || return 1
+    fi
     jack_ask start || die "cannot start the JACK transport: $jack_answer"
     wait_until 60 "the JACK transport rolling" jack_transport_is_rolling
+}
+
+jack_transport_is_at_start() {
+    jack_transport_read
+    [ "$transport_state $transport_frame" = "Stopped 0" ]
 }
 
 # jack_session_player NAME CHANNELS RAW_FILE: a client NAME with ports

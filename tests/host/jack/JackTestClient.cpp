@@ -23,6 +23,7 @@
         N connect A B                ok | error ...   (already connected is ok)
         N transport                  ok STATE FRAME   (Stopped, Rolling, ...)
         N start                      ok               (starts the transport)
+        N rewind                     ok               (stops it and moves it to frame 0)
         N player NAME CHANNELS FILE  ok FRAMES        (raw 32-bit float, interleaved)
         N recorder NAME CHANNELS SECONDS   ok
         N save FILE                  ok FRAMES LOST   (stops recording, writes a WAV;
@@ -337,6 +338,12 @@ namespace
             {
                 jack_transport_start (control);
                 return "ok";
+            }
+
+            if (command == "rewind")
+            {
+                jack_transport_stop (control);
+                return jack_transport_locate (control, 0) == 0 ? "ok" : "error jack_transport_locate failed";
             }
 
             if (command == "player")
