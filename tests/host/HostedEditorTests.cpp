@@ -292,8 +292,15 @@ TEST_P (HostedPlugin, EditorKeepsItsSizeRulesAndLayoutWhenTheHostResizes)
         { "too tall for 3:2",            900,  900,  900,  600 },
     };
 
+    // Each row starts from the size the row before left, and must change the
+    // width: the plug-in lays itself out by its width alone, so a row that
+    // ended at the width it started from would find the pads in place
+    // whether or not the plug-in laid itself out again.
     for (const auto& c : cases)
     {
+        ASSERT_NE (editor->getWidth(), c.expectedWidth)
+            << c.what << ": the row starts at the width it ends at, so it cannot show a layout that was not redone";
+
         window.resizeEditor (c.width, c.height);
 
         EXPECT_EQ (editor->getWidth(), c.expectedWidth) << c.what;
