@@ -12,18 +12,26 @@
 // read. A Vornique installed in one of them has the build's URI, and lilv
 // keeps the one it found first, or the one with the higher version: the
 // tests would host the installed plug-in, or find none in the build's
-// bundle. So this host searches no directory at all (the link wraps lilv's
-// lilv_world_load_all, tests/host/CMakeLists.txt); it loads the one bundle it
-// is given by its path, as JUCE does for every bundle a test names.
-extern "C" void __real_lilv_world_load_all (LilvWorld*);
+// bundle. So this host searches no directory at all: the link wraps lilv's
+// lilv_world_set_option (tests/host/CMakeLists.txt), and the search path JUCE
+// gives is replaced by an empty one; it loads the one bundle it is given by
+// its path, as JUCE does for every bundle a test names. (The option is set
+// once, as JUCE sets it: lilv keeps a copy of the path and frees only the
+// last one it was given.)
+extern "C" void __real_lilv_world_set_option (LilvWorld*, const char*, const LilvNode*);
+extern "C" void __wrap_lilv_world_set_option (LilvWorld*, const char*, const LilvNode*);
 
-extern "C" void __wrap_lilv_world_load_all (LilvWorld* world)
+extern "C" void __wrap_lilv_world_set_option (LilvWorld* world, const char* uri, const LilvNode* value)
 {
-    auto* noDirectories = lilv_new_string (world, "");
-    lilv_world_set_option (world, LILV_OPTION_LV2_PATH, noDirectories);
-    lilv_node_free (noDirectories);
+    if (uri == nullptr || std::strcmp (uri, LILV_OPTION_LV2_PATH) != 0)
+    {
+        __real_lilv_world_set_option (world, uri, value);
+        return;
+    }
 
-    __real_lilv_world_load_all (world);
+    auto* noDirectories = lilv_new_string (world, "");
+    __real_lilv_world_set_option (world, uri, noDirectories);
+    lilv_node_free (noDirectories);
 }
 
 namespace
