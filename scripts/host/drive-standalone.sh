@@ -41,6 +41,7 @@ source "$here/steps.sh"
 source "$here/x-session.sh"
 # shellcheck source=jack-session.sh
 source "$here/jack-session.sh"
+jack_session_once_more_on_stall "$@"
 trap stop_helpers EXIT
 
 [ -x "$app" ] || die "no standalone app at $app"

@@ -22,6 +22,27 @@ export JACK_NO_AUDIO_RESERVATION=1
 # Seconds a request may take before the server counts as stalled.
 jack_request_limit=30
 
+# A script whose JACK server stalls ends with this status, and is run again,
+# once, from the start (see jack_session_once_more_on_stall).
+jack_session_stalled=75
+
+# Call first thing in a script, with the script's arguments: runs the script
+# as a child and, when its JACK server stalled, once more with a new server.
+# A second stall fails the test. The stall stays in the output, named.
+jack_session_once_more_on_stall() {
+    [ -n "${VORNIQUE_JACK_ATTEMPT:-}" ] && return 0
+    local status
+    VORNIQUE_JACK_ATTEMPT=1 bash "$0" "$@"
+    status=$?
+    if [ $status -eq $jack_session_stalled ]; then
+        echo "the JACK server stalled: the whole session starts again, once, with a new server"
+        VORNIQUE_JACK_ATTEMPT=2 bash "$0" "$@"
+        status=$?
+        [ $status -eq $jack_session_stalled ] && status=1
+    fi
+    exit $status
+}
+
 # A server of our own, so that the tests never touch a user's JACK server.
 # JACK's registry holds only eight servers, and reclaims the entry of a server
 # that died without unregistering only for a new server of the same name; so
@@ -112,7 +133,9 @@ jack_ask() {
         fi
         check_helpers "an answer to \"$*\"" || die
         if (( $(microseconds_now) - start > jack_request_limit * 1000000 )); then
-            die "the JACK server did not answer \"$*\" within $jack_request_limit s: it has stalled"
+            echo "FAIL: the JACK server did not answer \"$*\" within $jack_request_limit s: it has stalled"
+            show_logs
+            exit $jack_session_stalled
         fi
     done
 }

@@ -36,6 +36,7 @@ require_tools "jackd2, jalv, sox" jackd jalv sox soxi
 source "$here/steps.sh"
 # shellcheck source=jack-session.sh
 source "$here/jack-session.sh"
+jack_session_once_more_on_stall "$@"
 # shellcheck source=x-session.sh
 source "$here/x-session.sh"
 trap stop_helpers EXIT

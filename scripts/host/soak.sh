@@ -5,7 +5,8 @@
 # stress-ng keeps every core busy, in each build dir given, and sums up what
 # the runs show: how many ran and failed, the longest time of each test, and
 # the longest time each step of the host scripts waited for its state (from
-# the "waited 1.23 s for: ..." lines they print).
+# the "waited 1.23 s for: ..." lines they print), and how many sessions
+# started again after their JACK server stalled.
 #
 # Usage: soak.sh REPEATS JOBS TEST_REGEX BUILD_DIR...
 # Each test runs up to REPEATS times (ctest --repeat until-fail), JOBS tests
@@ -71,6 +72,7 @@ summarise() {
         /^Test time = / { if ($4 + 0 > longest[test]) longest[test] = $4 + 0; next }
         /^Test Failed\./ { failed = 1; next }
         /^Skip regular expression found/ || /^SKIP: / { skipped = 1; next }
+        /^the JACK server stalled: / { restarts[test]++; restarts_total++; next }
         /^waited [0-9.]+ s for: / {
             step = $0; sub(/^waited [0-9.]+ s for: /, "", step)
             key = test ": " step
@@ -84,10 +86,11 @@ summarise() {
             for (i = 1; i <= test_count; i++) {
                 t = tests[i]
                 total += runs[t]; failed_total += failures[t]; skipped_total += skips[t]
-                printf "  %4d runs, %3d failed, %3d skipped, longest %7.2f s: %s\n",
-                       runs[t], failures[t], skips[t], longest[t], t
+                printf "  %4d runs, %3d failed, %3d skipped, %3d restarted on a JACK stall, longest %7.2f s: %s\n",
+                       runs[t], failures[t], skips[t], restarts[t], longest[t], t
             }
-            printf "all: %d runs of %d tests, %d failed, %d skipped\n", total, test_count, failed_total, skipped_total
+            printf "all: %d runs of %d tests, %d failed, %d skipped, %d restarted on a JACK stall\n",
+                   total, test_count, failed_total, skipped_total, restarts_total
             print "longest wait of each step, over all the times it was waited for:"
             for (i = 1; i <= key_count; i++)
                 printf "  %7.2f s (%3d times) %s\n", wait_max[keys[i]], wait_count[keys[i]], keys[i]

@@ -36,19 +36,22 @@
     frame holds what its ports received in one cycle, and transport frames read
     by a script are frames of the recording.
 
-    Exit status: 0 after quit or at the end of the input, 3 when the server
-    shut the client down, 2 on bad usage.
+    Exit status: 0 after quit, at the end of the input or on SIGTERM or SIGINT
+    (the clients are closed first), 3 when the server shut the client down,
+    2 on bad usage.
 */
 
 #include <jack/jack.h>
 #include <jack/transport.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +66,9 @@
 namespace
 {
     std::atomic<bool> serverGone { false };
+    volatile std::sig_atomic_t stopRequested = 0;
+
+    void onStopSignal (int)  { stopRequested = 1; }
 
     void onShutdown (jack_status_t, const char* reason, void*)
     {
@@ -479,10 +485,18 @@ int main (int argc, char**)
         return 2;
     }
 
+    // Stopped by a signal, the clients still close as they should: a client
+    // that just disappears holds a synchronous server's cycle, and every
+    // request behind it, until the server's timeout.
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigaction (SIGTERM, &stop, nullptr);
+    sigaction (SIGINT, &stop, nullptr);
+
     Session session;
     std::string pending;   // what has been read of the input, not yet handled
 
-    while (true)
+    while (stopRequested == 0)
     {
         const auto newline = pending.find ('\n');
 
@@ -492,7 +506,12 @@ int main (int argc, char**)
             // meanwhile.
             pollfd input { STDIN_FILENO, POLLIN, 0 };
 
-            if (poll (&input, 1, 100) == 0)
+            const auto ready = poll (&input, 1, 100);
+
+            if (ready < 0 && errno == EINTR)
+                continue;
+
+            if (ready == 0)
             {
                 if (serverGone)
                     return 3;
@@ -529,4 +548,6 @@ int main (int argc, char**)
         if (serverGone)
             return 3;
     }
+
+    return 0;
 }
