@@ -13,8 +13,10 @@
 # It also creates no real-time thread (jack-play insists on one), so the
 # scripts run for an ordinary user without real-time rights.
 #
-# Every request has a time limit: a server that stops answering fails the
-# step that asked, by name, long before ctest's own limit.
+# Every request has a time limit, and every wait checks that the server still
+# runs its cycles: a server that stalls fails the step that was waiting, by
+# name, long before ctest's own limit, and the whole session starts again
+# once with a new server (jack_session_once_more_on_stall).
 
 export JACK_NO_START_SERVER=1
 export JACK_NO_AUDIO_RESERVATION=1
@@ -111,6 +113,30 @@ jack_session_start() {
     jack_request_number=0
 
     wait_until 60 "the JACK server" jack_server_up || die
+    wait_checks+=(jack_session_check_cycles)
+}
+
+# A server whose driver runs no cycle has stalled, even while it answers
+# what its clients read from shared memory (ports, connections, the
+# transport). In synchronous mode a cycle ends within the server's timeout
+# (30 s) whatever its clients do, so no new cycle for longer than that is a
+# stall: checked in every round of every wait.
+jack_cycle_limit=40
+jack_cycle_frame=""
+jack_cycle_seen=0
+jack_session_check_cycles() {
+    local now frame
+    jack_ask cycle || die "cannot read the JACK server's frame count: $jack_answer"
+    frame=${jack_answer#ok }
+    now=$(microseconds_now)
+    if [ "$frame" != "$jack_cycle_frame" ]; then
+        jack_cycle_frame=$frame
+        jack_cycle_seen=$now
+    elif (( now - jack_cycle_seen > jack_cycle_limit * 1000000 )); then
+        echo "FAIL: the JACK server has run no cycle for $jack_cycle_limit s (its frame count stays at $frame) while waiting for: $1: it has stalled"
+        show_logs
+        exit $jack_session_stalled
+    fi
 }
 
 # jack_ask REQUEST...: sends a request to the client and leaves its answer,

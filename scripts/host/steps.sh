@@ -34,6 +34,10 @@ helper_logs=()
 helper_watched=()
 helper_status=()   # the exit status, once a wait has collected it
 
+# Functions run once in every round of every wait, with what is waited for:
+# each may end the test (a server that has stalled, say).
+wait_checks=()
+
 # Log files to show on a failure, besides the helpers' own.
 extra_log_names=()
 extra_logs=()
@@ -122,6 +126,10 @@ wait_since() {
     shift 3
     while true; do
         check_helpers "$what" || return 1
+        local check
+        for check in "${wait_checks[@]}"; do
+            "$check" "$what"
+        done
         # A test of the script itself can slow every poll down on purpose.
         [ "$poll_delay" = 0 ] || sleep "$poll_delay"
         "$@" && break

@@ -22,6 +22,8 @@
         N connected A B              ok | no
         N connect A B                ok | error ...   (already connected is ok)
         N transport                  ok STATE FRAME   (Stopped, Rolling, ...)
+        N cycle                      ok FRAME         (the server's frame count at
+                                                       its last cycle)
         N start                      ok               (starts the transport)
         N rewind                     ok               (stops it and moves it to frame 0)
         N player NAME CHANNELS FILE  ok FRAMES        (raw 32-bit float, interleaved)
@@ -339,6 +341,9 @@ namespace
                 const auto state = jack_transport_query (control, &position);
                 return "ok " + stateName (state) + " " + std::to_string (position.frame);
             }
+
+            if (command == "cycle")
+                return "ok " + std::to_string (jack_last_frame_time (control));
 
             if (command == "start")
             {
