@@ -34,6 +34,35 @@ namespace
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + root + "><PARAM id=\"level\" value=\""
                + value + "\"/></" + root + ">";
     }
+
+    /** Restores bytes that hold a level of 3 dB over an instance at -6.5 dB. A
+        state that restores must set the level, and then save as savedAfter when
+        that is given; one that is ignored must leave the level and the next
+        save exactly as they were. */
+    void expectRestoredOrIgnored (const std::vector<uint8_t>& bytes, bool restores, const std::string& name,
+                                  const std::vector<uint8_t>* savedAfter = nullptr)
+    {
+        VorniqueAudioProcessor p;
+        setLevel (p, -6.5f);
+        const auto before = save (p);
+
+        restore (p, bytes);
+
+        if (restores)
+        {
+            EXPECT_EQ (level (p), 3.0f) << name;
+
+            if (savedAfter != nullptr)
+            {
+                EXPECT_EQ (save (p), *savedAfter) << name;
+            }
+        }
+        else
+        {
+            EXPECT_EQ (level (p), -6.5f) << name;
+            EXPECT_EQ (save (p), before) << name;
+        }
+    }
 }
 
 TEST (SavedState, FreshInstanceSavesTheExact104Bytes)
@@ -285,23 +314,7 @@ TEST (SavedState, OnlyWellFormedTextWithAReadableTreeIsRestored)
     };
 
     for (const auto& c : cases)
-    {
-        VorniqueAudioProcessor p;
-        setLevel (p, -6.5f);
-        const auto before = save (p);
-
-        restore (p, chunkFor (c.text));
-
-        if (c.restores)
-        {
-            EXPECT_EQ (level (p), 3.0f) << c.name;
-        }
-        else
-        {
-            EXPECT_EQ (level (p), -6.5f) << c.name;
-            EXPECT_EQ (save (p), before) << c.name;
-        }
-    }
+        expectRestoredOrIgnored (chunkFor (c.text), c.restores, c.name);
 }
 
 TEST (SavedState, LevelsBeyondTheRangeAreClampedAsBefore)
@@ -361,22 +374,8 @@ TEST (SavedState, ElementsWithMoreAttributesThanTheCapAreIgnored)
 
     for (const auto& c : cases)
     {
-        VorniqueAudioProcessor p;
-        setLevel (p, -6.5f);
-        const auto before = save (p);
-
-        restore (p, chunkFor (c.text));
-
-        if (c.restores)
-        {
-            EXPECT_EQ (level (p), 3.0f) << c.name;
-            EXPECT_EQ (save (p), chunkFor (c.text)) << c.name;
-        }
-        else
-        {
-            EXPECT_EQ (level (p), -6.5f) << c.name;
-            EXPECT_EQ (save (p), before) << c.name;
-        }
+        const auto bytes = chunkFor (c.text);
+        expectRestoredOrIgnored (bytes, c.restores, c.name, &bytes);
     }
 }
 
@@ -406,22 +405,5 @@ TEST (SavedState, TextsLongerThanTheCapAreIgnored)
     const auto atTheCapSaved = chunkFor (atTheCap.substr (0, atTheCap.find_last_not_of (' ') + 1));
 
     for (const auto& c : cases)
-    {
-        VorniqueAudioProcessor p;
-        setLevel (p, -6.5f);
-        const auto before = save (p);
-
-        restore (p, c.bytes);
-
-        if (c.restores)
-        {
-            EXPECT_EQ (level (p), 3.0f) << c.name;
-            EXPECT_EQ (save (p), atTheCapSaved) << c.name;
-        }
-        else
-        {
-            EXPECT_EQ (level (p), -6.5f) << c.name;
-            EXPECT_EQ (save (p), before) << c.name;
-        }
-    }
+        expectRestoredOrIgnored (c.bytes, c.restores, c.name, &atTheCapSaved);
 }
