@@ -272,12 +272,10 @@ namespace
         out.write ("data", 4);
         putLittleEndian (out, dataBytes);
 
-        for (size_t i = 0; i < numFrames * numChannels; ++i)
-        {
-            uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof bits);
-            putLittleEndian (out, bits);
-        }
+        // The samples as they are in memory, in one write: a long recording is
+        // tens of megabytes, and this runs while the script waits for the answer.
+        static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV samples are little-endian");
+        out.write (reinterpret_cast<const char*> (samples), (std::streamsize) dataBytes);
 
         return (bool) out.flush();
     }
