@@ -100,6 +100,7 @@ jack_session_start() {
     jackd --no-realtime --sync --timeout 30000 --name "$JACK_DEFAULT_SERVER" \
         -d dummy -r "$rate" -p "$period" >"$dir/jackd.log" 2>&1 &
     watch_helper jackd $! "$dir/jackd.log"
+    jack_server_started=$(microseconds_now)
 
     # Requests and answers go through two pipes, held open here for reading
     # and writing, so that neither end sees an end of file while the other
@@ -166,7 +167,14 @@ jack_ask() {
     done
 }
 
+# The control client first tries to connect once the server's socket is
+# there (or after 5 s, should this JACK keep it elsewhere), so that it does
+# not knock at a server that is still starting.
 jack_server_up() {
+    if [ ! -S "/dev/shm/jack_${JACK_DEFAULT_SERVER}_$(id -u)_0" ] \
+       && (( $(microseconds_now) - jack_server_started < 5000000 )); then
+        return 1
+    fi
     jack_ask server
 }
 
