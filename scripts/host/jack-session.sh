@@ -28,6 +28,14 @@ jack_request_limit=30
 # once, from the start (see jack_session_once_more_on_stall).
 jack_session_stalled=75
 
+# Ends the script as stalled, for jack_session_once_more_on_stall to start
+# it again: jack_session_stall WHAT_HAPPENED.
+jack_session_stall() {
+    echo "FAIL: $1: it has stalled"
+    show_logs
+    exit $jack_session_stalled
+}
+
 # Call first thing in a script, with the script's arguments: runs the script
 # as a child and, when its JACK server stalled, once more with a new server.
 # A second stall fails the test. The stall stays in the output, named.
@@ -109,8 +117,7 @@ jack_session_start() {
     mkfifo "$dir/jack-requests" "$dir/jack-answers" || die "could not make the JACK client's pipes"
     exec {jack_requests}<>"$dir/jack-requests" {jack_answers}<>"$dir/jack-answers"
     "$client" <"$dir/jack-requests" >"$dir/jack-answers" 2>"$dir/jack-client.log" &
-    jack_client_pid=$!
-    watch_helper vornique-jack $jack_client_pid "$dir/jack-client.log"
+    watch_helper vornique-jack $! "$dir/jack-client.log"
     jack_request_number=0
 
     wait_until 60 "the JACK server" jack_server_up || die
@@ -134,9 +141,7 @@ jack_session_check_cycles() {
         jack_cycle_frame=$frame
         jack_cycle_seen=$now
     elif (( now - jack_cycle_seen > jack_cycle_limit * 1000000 )); then
-        echo "FAIL: the JACK server has run no cycle for $jack_cycle_limit s (its frame count stays at $frame) while waiting for: $1: it has stalled"
-        show_logs
-        exit $jack_session_stalled
+        jack_session_stall "the JACK server has run no cycle for $jack_cycle_limit s (its frame count stays at $frame) while waiting for: $1"
     fi
 }
 
@@ -160,9 +165,7 @@ jack_ask() {
         fi
         check_helpers "an answer to \"$*\"" || die
         if (( $(microseconds_now) - start > jack_request_limit * 1000000 )); then
-            echo "FAIL: the JACK server did not answer \"$*\" within $jack_request_limit s: it has stalled"
-            show_logs
-            exit $jack_session_stalled
+            jack_session_stall "the JACK server did not answer \"$*\" within $jack_request_limit s"
         fi
     done
 }
