@@ -70,6 +70,29 @@ namespace
         header, whose macros would clash with the names used here. */
     juce::Image captureScreen();
 
+    /** Counts the configure events (moves and resizes) of a window and of
+        every window inside it, on an X connection of its own. The server
+        sends each such event to every connection that asked for it at the
+        same time, so an event the host's connection has handled has been
+        counted here too. Defined at the end of this file, with captureScreen. */
+    class ConfigureWatch
+    {
+    public:
+        explicit ConfigureWatch (unsigned long window);
+        ~ConfigureWatch();
+
+        /** The events since the last call: after a round trip to the server,
+            so that every event it has sent so far is counted. Windows created
+            inside the watched one meanwhile are watched from now on. */
+        int takeCount();
+
+    private:
+        void watchTree (unsigned long window);
+
+        void* display = nullptr;
+        unsigned long top = 0;
+    };
+
     /** The nine pads in the plug-in's 750 x 500 design space, which it scales
         by its window's width / 750. Their faces are light, on dark wells. */
     const juce::Rectangle<float> padDesignBoxes[]
@@ -141,11 +164,12 @@ namespace
         so that the plug-in takes its window out of the host's first.
 
         Before deleting the editor it lets the message loop handle everything
-        pending. JUCE's XEmbedComponent, with which JUCE's hosts embed the
+        pending. JUCE's XEmbedComponent, with which JUCE's LV2 host embeds the
         plug-in's window, answers that window's configure events with a
         callAsync on itself; a host that deletes the editor before such a
-        message has run crashes in it. That is a fault of JUCE's host code,
-        seen here on a busy machine, not of the plug-in. */
+        message has run crashes in it (JUCE 8.0.6). That is a fault of JUCE's
+        host code, seen here on a busy machine when the window closes while
+        it is still being laid out, not of the plug-in. */
     class HostWindow
     {
     public:
@@ -200,9 +224,30 @@ namespace
             if (editor == nullptr)
                 return;
 
-            for (int i = 0; i < 2; ++i)
+            // Each configure event of the plug-in's window can post such a
+            // message, and handling one can bring another. So the loop runs
+            // until a whole round in which no window inside the host's was
+            // configured: every message posted before it has run, and it
+            // posted none.
+            if (auto* peer = frame.getPeer())
             {
-                runMessageLoopFor (5);
+                ConfigureWatch watch ((unsigned long) peer->getNativeHandle());
+                const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+                int configures = 0;
+
+                do
+                {
+                    runMessageLoopFor (5);
+                    runPostedMessages();
+                    configures = watch.takeCount();
+                }
+                while (configures > 0 && juce::Time::getMillisecondCounter() < deadline);
+
+                EXPECT_EQ (configures, 0) << "the windows in the host's window were still being moved or "
+                                             "resized 30 s after the host began to close the editor";
+            }
+            else
+            {
                 runPostedMessages();
             }
 
@@ -361,6 +406,60 @@ namespace
         createSnapshotOfNativeWindow can't be used here: the image it makes
         leaves a flag uninitialised and may free a shared-memory segment it
         never had, which ends the process with an X error.) */
+    ConfigureWatch::ConfigureWatch (unsigned long window)
+        : display (XOpenDisplay (nullptr)), top (window)
+    {
+        if (display != nullptr)
+            takeCount();
+    }
+
+    ConfigureWatch::~ConfigureWatch()
+    {
+        if (display != nullptr)
+            XCloseDisplay (static_cast<Display*> (display));
+    }
+
+    void ConfigureWatch::watchTree (unsigned long window)
+    {
+        auto* d = static_cast<Display*> (display);
+        XSelectInput (d, (Window) window, StructureNotifyMask);
+
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XQueryTree (d, (Window) window, &root, &parent, &children, &numChildren) != 0)
+        {
+            for (unsigned int i = 0; i < numChildren; ++i)
+                watchTree (children[i]);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+    }
+
+    int ConfigureWatch::takeCount()
+    {
+        if (display == nullptr)
+            return 0;
+
+        auto* d = static_cast<Display*> (display);
+        watchTree (top);
+        XSync (d, False);
+
+        int count = 0;
+
+        while (XPending (d) > 0)
+        {
+            XEvent event;
+            XNextEvent (d, &event);
+
+            if (event.type == ConfigureNotify)
+                ++count;
+        }
+
+        return count;
+    }
+
     juce::Image captureScreen()
     {
         auto* display = XOpenDisplay (nullptr);
