@@ -24,6 +24,13 @@ export JACK_NO_AUDIO_RESERVATION=1
 # Seconds a request may take before the server counts as stalled.
 jack_request_limit=30
 
+# Seconds a new client's activation may take. The server answers it once its
+# graph has switched to include the client, which it does at the first cycle
+# that finds the previous one finished, or at the latest after its timeout
+# (30 s here) of cycles that do not. A loaded machine has been seen to need
+# more than 30 s while the server still ran its cycles.
+jack_activation_limit=120
+
 # A script whose JACK server stalls ends with this status, and is run again,
 # once, from the start (see jack_session_once_more_on_stall).
 jack_session_stalled=75
@@ -54,13 +61,16 @@ jack_session_once_more_on_stall() {
 }
 
 # A server of our own, so that the tests never touch a user's JACK server.
-# JACK's registry holds only eight servers, and reclaims the entry of a server
-# that died without unregistering only for a new server of the same name; so
-# each script uses one of three names, held by a lock for the whole session.
-# A run of the same script elsewhere (another build dir, another checkout)
-# takes another name, or waits for one to come free. The lock is inherited by
-# the session's helpers, so that a server left behind by a killed run keeps
-# its name until it is gone.
+# JACK's registry holds only eight servers for the whole machine, all users
+# together, and reclaims the entry of a server that died without
+# unregistering only for a new server of the same name (until then, a new
+# server of another name fails with "Too many servers already active", in its
+# log). So the scripts share three names per user, each held by a lock for
+# the whole session: a user's runs never hold more than three entries, even
+# after killed runs. A session elsewhere (another build dir, another
+# checkout) takes another name, or waits for one to come free. The lock is
+# inherited by the session's helpers, so that a server left behind by a
+# killed run keeps its name until it is gone.
 #
 # Names and locks carry the user's id: runs by other users (root's, say) and
 # what they left behind are never in the way, and JACK's semaphores and
@@ -68,7 +78,7 @@ jack_session_once_more_on_stall() {
 # with other rights) is named, and the next name is tried.
 jack_session_try_name() {
     local slot base lock
-    base="vornique-test-$(id -u)-$(basename "$0" .sh)"
+    base="vornique-test-$(id -u)"
     for slot in 1 2 3; do
         lock="${TMPDIR:-/tmp}/$base-$slot.lock"
         if ! exec {jack_session_lock}>>"$lock"; then
@@ -120,7 +130,15 @@ jack_session_start() {
     watch_helper vornique-jack $! "$dir/jack-client.log"
     jack_request_number=0
 
-    wait_until 60 "the JACK server" jack_server_up || die
+    if ! wait_until 60 "the JACK server" jack_server_up; then
+        if grep -q "Too many servers already active" "$dir/jackd.log"; then
+            echo "JACK's registry holds eight servers for the whole machine, and every entry is taken:"
+            echo "by servers that run, or by servers that were killed and never unregistered (JACK frees"
+            echo "such an entry only for a new server of the same name). Once no JACK server runs on this"
+            echo "machine, removing /dev/shm/jack-shm-registry empties it."
+        fi
+        die
+    fi
     wait_checks+=(jack_session_check_cycles)
 }
 
@@ -254,7 +272,11 @@ jack_transport_is_at_start() {
 # out_1..out_CHANNELS that plays the file (32-bit floats, interleaved) while
 # the transport rolls, its frame i at the transport's frame i.
 jack_session_player() {
-    jack_ask player "$1" "$2" "$3" || die "cannot start the player: $jack_answer"
+    local start
+    start=$(microseconds_now)
+    jack_request_limit=$jack_activation_limit jack_ask player "$1" "$2" "$3" \
+        || die "cannot start the player: $jack_answer"
+    echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the player's activation"
     echo "player $1 holds ${jack_answer#ok } frames"
 }
 
@@ -262,7 +284,11 @@ jack_session_player() {
 # in_1..in_CHANNELS that keeps what reaches them at the transport's frame f as
 # its frame f, for up to SECONDS.
 jack_session_recorder() {
-    jack_ask recorder "$1" "$2" "$3" || die "cannot start the recorder: $jack_answer"
+    local start
+    start=$(microseconds_now)
+    jack_request_limit=$jack_activation_limit jack_ask recorder "$1" "$2" "$3" \
+        || die "cannot start the recorder: $jack_answer"
+    echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the recorder's activation"
 }
 
 # jack_session_save FILE: stops the recorder and writes what it holds as a
