@@ -24,13 +24,6 @@ export JACK_NO_AUDIO_RESERVATION=1
 # Seconds a request may take before the server counts as stalled.
 jack_request_limit=30
 
-# Seconds a new client's activation may take. The server answers it once its
-# graph has switched to include the client, which it does at the first cycle
-# that finds the previous one finished, or at the latest after its timeout
-# (30 s here) of cycles that do not. A loaded machine has been seen to need
-# more than 30 s while the server still ran its cycles.
-jack_activation_limit=120
-
 # A script whose JACK server stalls ends with this status, and is run again,
 # once, from the start (see jack_session_once_more_on_stall).
 jack_session_stalled=75
@@ -274,8 +267,7 @@ jack_transport_is_at_start() {
 jack_session_player() {
     local start
     start=$(microseconds_now)
-    jack_request_limit=$jack_activation_limit jack_ask player "$1" "$2" "$3" \
-        || die "cannot start the player: $jack_answer"
+    jack_ask player "$1" "$2" "$3" || die "cannot start the player: $jack_answer"
     echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the player's activation"
     echo "player $1 holds ${jack_answer#ok } frames"
 }
@@ -286,8 +278,7 @@ jack_session_player() {
 jack_session_recorder() {
     local start
     start=$(microseconds_now)
-    jack_request_limit=$jack_activation_limit jack_ask recorder "$1" "$2" "$3" \
-        || die "cannot start the recorder: $jack_answer"
+    jack_ask recorder "$1" "$2" "$3" || die "cannot start the recorder: $jack_answer"
     echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the recorder's activation"
 }
 
