@@ -265,10 +265,7 @@ jack_transport_is_at_start() {
 # out_1..out_CHANNELS that plays the file (32-bit floats, interleaved) while
 # the transport rolls, its frame i at the transport's frame i.
 jack_session_player() {
-    local start
-    start=$(microseconds_now)
-    jack_ask player "$1" "$2" "$3" || die "cannot start the player: $jack_answer"
-    echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the player's activation"
+    jack_session_start_client player player "$1" "$2" "$3"
     echo "player $1 holds ${jack_answer#ok } frames"
 }
 
@@ -276,10 +273,17 @@ jack_session_player() {
 # in_1..in_CHANNELS that keeps what reaches them at the transport's frame f as
 # its frame f, for up to SECONDS.
 jack_session_recorder() {
-    local start
+    jack_session_start_client recorder recorder "$1" "$2" "$3"
+}
+
+# jack_session_start_client WHAT REQUEST...: a request that opens and
+# activates one of the tool's clients; prints how long the activation took.
+jack_session_start_client() {
+    local what=$1 start
+    shift
     start=$(microseconds_now)
-    jack_ask recorder "$1" "$2" "$3" || die "cannot start the recorder: $jack_answer"
-    echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the recorder's activation"
+    jack_ask "$@" || die "cannot start the $what: $jack_answer"
+    echo "waited $(format_seconds $(( $(microseconds_now) - start ))) s for: the $what's activation"
 }
 
 # jack_session_save FILE: stops the recorder and writes what it holds as a

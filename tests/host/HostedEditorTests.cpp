@@ -402,10 +402,6 @@ TEST_P (HostedPlugin, EditorOpensAndClosesFiftyTimesWhileAudioRuns)
 
 namespace
 {
-    /** Reads the screen with a connection of its own. (JUCE 8's
-        createSnapshotOfNativeWindow can't be used here: the image it makes
-        leaves a flag uninitialised and may free a shared-memory segment it
-        never had, which ends the process with an X error.) */
     ConfigureWatch::ConfigureWatch (unsigned long window)
         : display (XOpenDisplay (nullptr)), top (window)
     {
@@ -460,6 +456,10 @@ namespace
         return count;
     }
 
+    /** Reads the screen with a connection of its own. (JUCE 8's
+        createSnapshotOfNativeWindow can't be used here: the image it makes
+        leaves a flag uninitialised and may free a shared-memory segment it
+        never had, which ends the process with an X error.) */
     juce::Image captureScreen()
     {
         auto* display = XOpenDisplay (nullptr);
