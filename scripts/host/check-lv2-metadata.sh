@@ -114,7 +114,7 @@ fi
 # bundle alone: the bundle's own directory may hold other bundles (an older
 # Vornique with the same URI and a higher version would win), and without
 # LV2_PATH lilv searches ~/.lv2 and /usr/lib/lv2.
-search_dir=$(mktemp -d "${TMPDIR:-/tmp}/vornique-lv2-path.XXXXXX") || { echo "FAIL: no temporary directory"; exit 1; }
+search_dir=$(mktemp -d "${TMPDIR:-/tmp}/vornique lv2  path.XXXXXX") || { echo "FAIL: no temporary directory"; exit 1; }
 trap 'rm -rf "$search_dir"' EXIT
 ln -s "$(cd "$bundle" && pwd)" "$search_dir/Vornique.lv2"
 
@@ -127,8 +127,12 @@ else
     echo "ok: lv2info finds $uri"
     grep -qE '^[[:space:]]+Name:[[:space:]]+Vornique$' <<<"$info" \
         || fail "lv2info shows no name \"Vornique\""
-    grep -qE "^[[:space:]]+Bundle:[[:space:]]+file://$search_dir/Vornique.lv2/\$" <<<"$info" \
-        || fail "lv2info took the plug-in from another bundle than $bundle"
+    # lilv shows the bundle as a file URI, escaped (a space as %20): compared
+    # as the path it names.
+    bundle_uri=$(awk '$1 == "Bundle:" { print $2; exit }' <<<"$info")
+    bundle_path=$(printf '%b' "${bundle_uri//%/\\x}")
+    [ "$bundle_path" = "file://$search_dir/Vornique.lv2/" ] \
+        || fail "lv2info took the plug-in from another bundle than $bundle: $bundle_uri"
 
     # Each port as "index symbol direction kind", e.g. "0 audio_in_1 InputPort AudioPort".
     ports=$(printf '%s\n' "$info" | awk '

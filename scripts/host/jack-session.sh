@@ -110,7 +110,7 @@ jack_session_start() {
 
     jackd --no-realtime --sync --timeout 30000 --name "$JACK_DEFAULT_SERVER" \
         -d dummy -r "$rate" -p "$period" >"$dir/jackd.log" 2>&1 &
-    watch_helper jackd $! "$dir/jackd.log"
+    watch_helper jackd $! "$dir/jackd.log" jack_session_show_server_log
     jack_server_started=$(microseconds_now)
 
     # Requests and answers go through two pipes, held open here for reading
@@ -133,6 +133,26 @@ jack_session_start() {
         die
     fi
     wait_checks+=(jack_session_check_cycles)
+}
+
+# The server's log as a failure shows it: without its XRun lines, which a
+# loaded machine's server writes by the hundred and which would hide the line
+# that tells what went wrong (a client notification that failed, say), and
+# with how many were left out.
+jack_session_server_log_lines=100
+jack_session_show_server_log() {
+    local log=$1 xruns others
+    if [ ! -f "$log" ]; then
+        echo "(no log at $log)"
+        return
+    fi
+    xruns=$(grep -ci 'xrun' "$log")
+    others=$(grep -vci 'xrun' "$log")
+    echo "($xruns XRun line(s) left out)"
+    if [ "$others" -gt $jack_session_server_log_lines ]; then
+        echo "(and the first $((others - jack_session_server_log_lines)) other line(s): the last $jack_session_server_log_lines follow)"
+    fi
+    grep -vi 'xrun' "$log" | tail -n $jack_session_server_log_lines
 }
 
 # A server whose driver runs no cycle has stalled, even while it answers
@@ -161,22 +181,33 @@ jack_session_check_cycles() {
 # "ok". Ends the test when no answer comes within the limit, or when the
 # client ends. Runs in the script's own shell, never in a command
 # substitution (which could not end the test, nor know a helper's status).
+#
+# The request is the words given, one space between each, on one line. A
+# request that names a file has its path last, and the client takes the rest
+# of the line as the path, so it arrives whole, spaces and all. Only a line
+# break cannot be sent: such a request ends the test, naming it.
 jack_answer=""
 jack_ask() {
-    local number=$((++jack_request_number)) line start
+    local number=$((++jack_request_number)) line start request
+    printf -v request '%s ' "$@"
+    request=${request% }
+    if [[ $request == *$'\n'* ]]; then
+        die "a request to the JACK client cannot hold a line break: \"$request\""
+    fi
     start=$(microseconds_now)
-    printf '%s %s\n' "$number" "$*" >&"$jack_requests"
+    printf '%s %s\n' "$number" "$request" >&"$jack_requests"
     while true; do
-        if read -r -t 0.5 line <&"$jack_answers"; then
+        # The answer as it came: it may end with a path that ends in a space.
+        if IFS= read -r -t 0.5 line <&"$jack_answers"; then
             # An answer to an earlier request that was given up on.
             [ "${line%% *}" = "$number" ] || continue
             jack_answer=${line#* }
             [ "${jack_answer%% *}" = ok ]
             return
         fi
-        check_helpers "an answer to \"$*\"" || die
+        check_helpers "an answer to \"$request\"" || die
         if (( $(microseconds_now) - start > jack_request_limit * 1000000 )); then
-            jack_session_stall "the JACK server did not answer \"$*\" within $jack_request_limit s"
+            jack_session_stall "the JACK server did not answer \"$request\" within $jack_request_limit s"
         fi
     done
 }

@@ -7,9 +7,11 @@
 #       runs COMMAND every 0.1 s until it succeeds, then prints
 #       "waited 1.23 s for: DESCRIPTION"; after SECONDS it prints a FAIL line
 #       and returns 1. It also returns 1 as soon as a watched helper ends.
-#   watch_helper NAME PID LOG
+#   watch_helper NAME PID LOG [SHOW_LOG]
 #       a helper started in the background: stopped by stop_helpers, its log
-#       shown on a failure, and every wait fails once it has ended.
+#       shown on a failure (its last 30 lines, or what the function SHOW_LOG
+#       prints of it, given the log's path), and every wait fails once it has
+#       ended.
 #   checked COMMAND [ARGUMENT...]
 #       runs a helper in the foreground, passing its output on; when it fails,
 #       prints a FAIL line with its error output and returns its status.
@@ -33,6 +35,7 @@ helper_pids=()
 helper_logs=()
 helper_watched=()
 helper_status=()   # the exit status, once a wait has collected it
+helper_log_shows=()  # a function that shows the log on a failure, or ""
 
 # Functions run once in every round of every wait, with what is waited for:
 # each may end the test (a server that has stalled, say).
@@ -48,6 +51,7 @@ watch_helper() {
     helper_logs+=("$3")
     helper_watched+=(1)
     helper_status+=("")
+    helper_log_shows+=("${4:-}")
 }
 
 add_log() {
@@ -189,7 +193,11 @@ show_logs() {
             state="ended, $helper_ending"
         fi
         echo "--- ${helper_names[$i]} (pid ${helper_pids[$i]}, $state): ${helper_logs[$i]}"
-        tail -n 30 "${helper_logs[$i]}" 2>&1
+        if [ -n "${helper_log_shows[$i]}" ]; then
+            "${helper_log_shows[$i]}" "${helper_logs[$i]}"
+        else
+            tail -n 30 "${helper_logs[$i]}" 2>&1
+        fi
     done
     for i in "${!extra_logs[@]}"; do
         echo "--- ${extra_log_names[$i]}: ${extra_logs[$i]}"
@@ -221,5 +229,5 @@ stop_helpers() {
     for ((i = ${#helper_pids[@]} - 1; i >= 0; i--)); do
         stop_process "${helper_pids[$i]}"
     done
-    helper_names=() helper_pids=() helper_logs=() helper_watched=() helper_status=()
+    helper_names=() helper_pids=() helper_logs=() helper_watched=() helper_status=() helper_log_shows=()
 }

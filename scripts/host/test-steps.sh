@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks steps.sh, which every host script relies on to report how its
-# helpers ended: each case runs in a shell of its own (a failing step ends
-# its shell) and its output is compared with what it must say.
+# helpers ended, and the JACK session's requests: each case runs in a shell
+# of its own (a failing step ends its shell) and its output is compared with
+# what it must say.
 #
 # Usage: test-steps.sh
 set -uo pipefail
@@ -62,5 +63,74 @@ expect "a helper expected to end with 0 that ends with 5 fails, with its status"
     '^FAIL: fiver ended, status 5$' \
     'bash -c "exit 5" & pid=$!; watch_helper fiver $pid /dev/null; wait_for_helper_exit 30 fiver $pid || die'
 
+#------------------------------------------------------------------------------
+# jack_ask (jack-session.sh) sends a request whose last word is a path with
+# the path whole, and keeps the answer as it came. A stand-in for the JACK
+# client answers each request with the request itself, through pipes in a
+# folder whose name holds spaces, as a session's do.
+# shellcheck disable=SC2016 # expanded by the stand-in's own shell
+echo_client='while IFS= read -r line; do printf "%s ok %s\n" "${line%% *}" "${line#* }"; done'
+
+jack_ask_case() (
+    # shellcheck source=steps.sh
+    source "$here/steps.sh"
+    # shellcheck source=jack-session.sh
+    source "$here/jack-session.sh"
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/vornique jack  requests.XXXXXX") || die "no temporary directory"
+    trap 'stop_helpers; rm -rf "$dir"' EXIT
+    mkfifo "$dir/requests" "$dir/answers" || die "no pipes"
+    exec {jack_requests}<>"$dir/requests" {jack_answers}<>"$dir/answers"
+    bash -c "$echo_client" <"$dir/requests" >"$dir/answers" &
+    watch_helper "the stand-in client" $! /dev/null
+    jack_request_number=0
+    "$@"
+)
+
+paths=(
+    "/a folder/one space.raw"
+    "/two  spaces/in   a row.raw"
+    "/ leading space.raw"
+    "/trailing space.raw "
+    "/tab"$'\t'"inside.raw"
+    "/non-ASCII é ü 音.raw"
+    "/a \"quoted\" \\ name \$HOME *.raw"
+)
+
+# jack_ask_carries REQUEST_WORDS...: the answer must be the request, whole.
+# Run by jack_ask_case, in its subshell.
+# shellcheck disable=SC2031
+jack_ask_carries() {
+    local expected
+    printf -v expected '%s ' "$@"
+    expected="ok ${expected% }"
+    jack_ask "$@" || die "no ok answer: \"$jack_answer\""
+    [ "$jack_answer" = "$expected" ] || die "sent \"$expected\", answered \"$jack_answer\""
+    echo "carried whole"
+}
+
+for path in "${paths[@]}"; do
+    for request in "player player 2" "save"; do
+        # shellcheck disable=SC2086 # the request's words, then the path
+        output=$(jack_ask_case jack_ask_carries $request "$path" 2>&1)
+        if [ "$output" = "carried whole" ]; then
+            echo "ok: jack_ask carries \"$request $path\" whole"
+        else
+            echo "FAIL: jack_ask cut \"$request $path\":"
+            sed 's/^/  /' <<<"$output"
+            failures=$((failures + 1))
+        fi
+    done
+done
+
+output=$(jack_ask_case jack_ask save "/a line"$'\n'"break.raw" 2>&1)
+status=$?
+if [ $status -ne 0 ] && grep -q '^FAIL: a request to the JACK client cannot hold a line break' <<<"$output"; then
+    echo "ok: a path with a line break is refused, named"
+else
+    echo "FAIL: a path with a line break (status $status):"
+    sed 's/^/  /' <<<"$output"
+    failures=$((failures + 1))
+fi
+
 [ $failures -eq 0 ] || { echo "FAIL: $failures case(s)"; exit 1; }
-echo "steps.sh: every case holds"
+echo "steps.sh and jack_ask: every case holds"

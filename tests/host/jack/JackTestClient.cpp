@@ -32,6 +32,11 @@
                                                        LOST frames rolled past its room)
         N quit                       ok               (closes everything and ends)
 
+    FILE is the rest of the line after the one space that ends the word
+    before it, taken whole: a path may hold spaces anywhere, tabs and any
+    other byte but a line's end (see JackRequests.h). An error about a file
+    names it as it was sent, in double quotes.
+
     Both the player and the recorder follow the JACK transport: while it rolls,
     the player's frame i sounds at transport frame i, and the recorder keeps
     what reaches it at transport frame f as its frame f. So every recorded
@@ -42,6 +47,8 @@
     (the clients are closed first), 3 when the server shut the client down,
     2 on bad usage.
 */
+
+#include "JackRequests.h"
 
 #include <jack/jack.h>
 #include <jack/transport.h>
@@ -57,7 +64,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -241,44 +247,6 @@ namespace
         }
     };
 
-    template <typename Value>
-    void putLittleEndian (std::ostream& out, Value value)
-    {
-        for (size_t i = 0; i < sizeof (Value); ++i)
-            out.put ((char) ((uint64_t) value >> (8 * i) & 0xff));
-    }
-
-    /** 32-bit float WAV. */
-    bool writeWav (const std::string& path, const float* samples, size_t numFrames, size_t numChannels, uint32_t rate)
-    {
-        std::ofstream out (path, std::ios::binary);
-        const auto dataBytes = (uint32_t) (numFrames * numChannels * sizeof (float));
-
-        out.write ("RIFF", 4);
-        putLittleEndian (out, (uint32_t) (4 + 8 + 18 + 8 + 4 + 8 + dataBytes));
-        out.write ("WAVEfmt ", 8);
-        putLittleEndian (out, (uint32_t) 18);
-        putLittleEndian (out, (uint16_t) 3);  // IEEE float
-        putLittleEndian (out, (uint16_t) numChannels);
-        putLittleEndian (out, rate);
-        putLittleEndian (out, (uint32_t) (rate * numChannels * sizeof (float)));
-        putLittleEndian (out, (uint16_t) (numChannels * sizeof (float)));
-        putLittleEndian (out, (uint16_t) 32);
-        putLittleEndian (out, (uint16_t) 0);  // no extension
-        out.write ("fact", 4);
-        putLittleEndian (out, (uint32_t) 4);
-        putLittleEndian (out, (uint32_t) numFrames);
-        out.write ("data", 4);
-        putLittleEndian (out, dataBytes);
-
-        // The samples as they are in memory, in one write: a long recording is
-        // tens of megabytes, and this runs while the script waits for the answer.
-        static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "WAV samples are little-endian");
-        out.write (reinterpret_cast<const char*> (samples), (std::streamsize) dataBytes);
-
-        return (bool) out.flush();
-    }
-
     class Session
     {
     public:
@@ -410,29 +378,20 @@ namespace
 
         std::string startPlayer (std::istringstream& args)
         {
-            std::string name, path;
-            size_t channels = 0;
+            const auto request = vornique_jack::parsePlayerRequest (args);
 
-            if (! (args >> name >> channels >> path) || channels == 0 || player != nullptr)
+            if (! request || player != nullptr)
                 return "error usage: player NAME CHANNELS FILE (once)";
 
             auto p = std::make_unique<Player>();
-            p->numChannels = channels;
+            p->numChannels = request->numChannels;
 
-            std::ifstream in (path, std::ios::binary | std::ios::ate);
-            const auto size = (size_t) std::max ((std::streamoff) 0, (std::streamoff) in.tellg());
+            if (const auto error = vornique_jack::readWholeFrames (request->path, p->numChannels, p->samples);
+                ! error.empty())
+                return "error " + error;
 
-            if (! in || size == 0 || size % (channels * sizeof (float)) != 0)
-                return "error cannot read whole frames of " + std::to_string (channels) + " floats from " + path;
-
-            p->samples.resize (size / sizeof (float));
-            in.seekg (0);
-
-            if (! in.read (reinterpret_cast<char*> (p->samples.data()), (std::streamsize) size))
-                return "error cannot read " + path;
-
-            if (! p->open (name, (int) channels, true) || ! p->activate())
-                return "error cannot start the player client " + name;
+            if (! p->open (request->name, (int) p->numChannels, true) || ! p->activate())
+                return "error cannot start the player client " + request->name;
 
             player = std::move (p);
             return "ok " + std::to_string (player->numFrames());
@@ -461,18 +420,19 @@ namespace
 
         std::string saveRecording (std::istringstream& args)
         {
-            std::string path;
+            const auto path = vornique_jack::pathArgument (args);
 
-            if (! (args >> path) || recorder == nullptr)
+            if (! path || recorder == nullptr)
                 return "error usage: save FILE, after recorder";
 
             recorder->stop();
 
             const auto frames = (size_t) recorder->framesSeen.load();
 
-            if (! writeWav (path, recorder->samples.data(), frames, recorder->numChannels,
-                            (uint32_t) jack_get_sample_rate (control)))
-                return "error cannot write " + path;
+            if (const auto error = vornique_jack::writeWav (*path, recorder->samples.data(), frames, recorder->numChannels,
+                                                            (uint32_t) jack_get_sample_rate (control));
+                ! error.empty())
+                return "error " + error;
 
             return "ok " + std::to_string (frames) + " " + std::to_string (recorder->framesDropped.load());
         }
