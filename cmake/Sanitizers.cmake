@@ -74,3 +74,36 @@ endfunction()
 if(VORNIQUE_SANITIZE OR VORNIQUE_FUZZ_COVERAGE)
     cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _vornique_allow_sanitizer_runtime_in_host)
 endif()
+
+# LeakSanitizer's suppressions of system libraries' own leaks
+# (LeakSuppressions.cpp) go into every executable of an AddressSanitizer build:
+# the hook that hands them over is looked up in the program, not in a plug-in,
+# and built in it needs no file path in the environment. Run once every
+# target exists, at the end of the top-level CMakeLists.txt.
+function(_vornique_executables_below dir result)
+    get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+    set(_found "")
+    foreach(_target IN LISTS _targets)
+        get_target_property(_type "${_target}" TYPE)
+        if(_type STREQUAL "EXECUTABLE")
+            list(APPEND _found "${_target}")
+        endif()
+    endforeach()
+    foreach(_subdir IN LISTS _subdirs)
+        _vornique_executables_below("${_subdir}" _below)
+        list(APPEND _found ${_below})
+    endforeach()
+    set(${result} "${_found}" PARENT_SCOPE)
+endfunction()
+
+function(_vornique_add_leak_suppressions)
+    _vornique_executables_below("${CMAKE_SOURCE_DIR}" _executables)
+    foreach(_executable IN LISTS _executables)
+        target_sources("${_executable}" PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LeakSuppressions.cpp")
+    endforeach()
+endfunction()
+
+if("address" IN_LIST _vornique_sanitizers)
+    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _vornique_add_leak_suppressions)
+endif()

@@ -48,7 +48,15 @@ trap stop_helpers EXIT
 
 work="$screens/session"
 rm -rf "$screens"
-mkdir -p "$work/home/.config"
+
+# The app's home: its path holds spaces, as the work folder's does, and is at
+# least 100 characters long, as in a clone at a deep path (fontconfig, which
+# the app's fonts go through, has been seen to lose memory with such a home).
+home="$work/home"
+while [ ${#home} -lt 100 ]; do
+    home="${home%/home}/a deeper folder/home"
+done
+mkdir -p "$home/.config"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -60,7 +68,7 @@ period=512
 # The user's settings: JACK in and out, input from the player, input not muted
 # (the standalone mutes it by default against feedback), and the window at the
 # top left of the screen.
-cat >"$work/home/.config/Vornique.settings" <<EOF
+cat >"$home/.config/Vornique.settings" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 
 <PROPERTIES>
@@ -89,7 +97,7 @@ jack_session_start $rate $period "$work" "$jack_client"
 jack_session_player player 2 "$work/input.raw"
 jack_session_wait_for_ports 60 "the player's ports" player:out_1 player:out_2 || die
 
-HOME="$work/home" "$app" >"$work/app.log" 2>&1 &
+HOME="$home" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 watch_helper "the app" $app_pid "$work/app.log"
 
@@ -298,7 +306,7 @@ checked xdotool mousemove --sync $((X + WIDTH - border - title / 2 - 2)) $((Y + 
 wait_for_helper_exit 60 "the app" $app_pid "$close_click" || die "the app did not quit cleanly after its close button"
 echo "the app quit cleanly after its close button"
 
-grep -q 'name="filterState"' "$work/home/.config/Vornique.settings" \
+grep -q 'name="filterState"' "$home/.config/Vornique.settings" \
     || fail "the app did not save the plug-in's state when it closed"
 
 #------------------------------------------------------------------------------
