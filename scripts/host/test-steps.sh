@@ -96,22 +96,21 @@ paths=(
     "/a \"quoted\" \\ name \$HOME *.raw"
 )
 
-# jack_ask_carries REQUEST_WORDS...: the answer must be the request, whole.
+# jack_ask_carries EXPECTED REQUEST_WORDS...: the answer must be EXPECTED.
 # Run by jack_ask_case, in its subshell.
 # shellcheck disable=SC2031
 jack_ask_carries() {
-    local expected
-    printf -v expected '%s ' "$@"
-    expected="ok ${expected% }"
+    local expected=$1
+    shift
     jack_ask "$@" || die "no ok answer: \"$jack_answer\""
-    [ "$jack_answer" = "$expected" ] || die "sent \"$expected\", answered \"$jack_answer\""
+    [ "$jack_answer" = "$expected" ] || die "expected \"$expected\", answered \"$jack_answer\""
     echo "carried whole"
 }
 
 for path in "${paths[@]}"; do
     for request in "player player 2" "save"; do
         # shellcheck disable=SC2086 # the request's words, then the path
-        output=$(jack_ask_case jack_ask_carries $request "$path" 2>&1)
+        output=$(jack_ask_case jack_ask_carries "ok $request $path" $request "$path" 2>&1)
         if [ "$output" = "carried whole" ]; then
             echo "ok: jack_ask carries \"$request $path\" whole"
         else
